@@ -1,0 +1,20 @@
+#pragma once
+
+#include "cli/Cli.h"
+
+namespace skyledger::cli {
+
+// One function per command; args are the words after the command name.
+int cmdEnsure(CliContext& ctx, const QStringList& args);
+int cmdCalc(CliContext& ctx, const QStringList& args);
+int cmdRecord(CliContext& ctx, const QStringList& args);
+int cmdImport(CliContext& ctx, const QStringList& args);
+int cmdTotals(CliContext& ctx, const QStringList& args);
+int cmdDump(CliContext& ctx, const QStringList& args);
+int cmdResave(CliContext& ctx, const QStringList& args);
+int cmdTables(CliContext& ctx, const QStringList& args);
+
+// For commands whose subsystem is not built into this version yet.
+int commandNotAvailable(CliContext& ctx, const QString& command);
+
+} // namespace skyledger::cli

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace skyledger::test {
+
+// The repository, the foreign .xls files, this folder's fixtures and the built program folder.
+inline QString sourceDir() {
+    return QString::fromUtf8(SKYLEDGER_SOURCE_DIR);
+}
+inline QString corpusDir() {
+    return QString::fromUtf8(SKYLEDGER_CORPUS_DIR);
+}
+inline QString testDataDir() {
+    return QString::fromUtf8(SKYLEDGER_TEST_DATA_DIR);
+}
+inline QString programDir() {
+    return QString::fromUtf8(SKYLEDGER_PROGRAM_DIR);
+}
+
+} // namespace skyledger::test
