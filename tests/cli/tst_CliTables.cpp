@@ -110,6 +110,8 @@ private slots:
             QFile::copy(QDir(csv_.path()).filePath(name), QDir(dir.path()).filePath(name));
         writeBytes(QDir(dir.path()).filePath(u"Z_Time_Pod_L39.csv"_s),
                    "\xEF\xBB\xBFheight,seconds\r\n600,300\r\n\r\n200, 100.5\r\n400,200\r\n");
+        // A spreadsheet set to a decimal comma saves with semicolons.
+        writeBytes(QDir(dir.path()).filePath(u"Z_Time_Obl_Su24.csv"_s), "0;1000;2000\r\n200;300,5;500\r\n");
         writeBytes(
             QDir(dir.path()).filePath(u"ExercisesKLP.csv"_s),
             "exercise,OpisKratko\n7,\"КБП Зад.1 полёт, \"\"особый\"\"\"\n8,\"КБП Зад.1 две\nстроки\"\n");
@@ -118,6 +120,7 @@ private slots:
         QVERIFY2(run.status == 0, qPrintable(run.err));
         SqliteReferenceTables tables(target.path());
         QCOMPARE(tables.records(u"Z_Time_Pod_L39"_s), (TableRecords{{600, 300}, {200, 100.5}, {400, 200}}));
+        QCOMPARE(tables.records(u"Z_Time_Obl_Su24"_s), (TableRecords{{0, 1000, 2000}, {200, 300.5, 500}}));
         QCOMPARE(tables.exerciseDescription(7), std::optional<QString>(u"КБП Зад.1 полёт, \"особый\""_s));
         QCOMPARE(tables.exerciseDescription(8), std::optional<QString>(u"КБП Зад.1 две\nстроки"_s));
         QVERIFY(!tables.exerciseDescription(1).has_value());
