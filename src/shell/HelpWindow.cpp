@@ -29,6 +29,7 @@ HelpWindow::HelpWindow(const QString& helpDir, QWidget* parent)
     m_browser->setObjectName(u"helpBrowser"_s);
     m_browser->setSearchPaths({helpDir});
     m_browser->setOpenExternalLinks(true);
+    m_browser->document()->setDocumentMargin(12);
 
     auto* tools = new QToolBar(this);
     QAction* back = tools->addAction(u"◀ Назад"_s, m_browser, &QTextBrowser::backward);

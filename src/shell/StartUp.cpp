@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QLibraryInfo>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QTranslator>
 
@@ -60,6 +61,8 @@ int Main(int argc, char** argv) {
     QPointer<frmGlavnaja> main = new frmGlavnaja(state, windows, QApplication::applicationDirPath());
     holdSplash(kSplashPause);
     if (splash) WindowRegistry::unload(splash);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        main->move(screen->availableGeometry().center() - main->rect().center());
     main->show();
 
     const int status = QApplication::exec();
