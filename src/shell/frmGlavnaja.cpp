@@ -151,9 +151,15 @@ void frmGlavnaja::mnuQuitItem_Click() {
 }
 
 void frmGlavnaja::mnuAboutItem_Click() {
-    auto* about = new frmAbout(this);
-    m_windows.add(about);
+    // A loaded about box is shown again rather than loaded a second time.
+    auto* about = findChild<frmAbout*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!about) {
+        about = new frmAbout(this);
+        m_windows.add(about);
+    }
     about->show();
+    about->raise();
+    about->activateWindow();
 }
 
 void frmGlavnaja::mnuHelpItem_Click() {

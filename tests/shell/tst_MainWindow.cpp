@@ -4,6 +4,7 @@
 #include "shell/frmGlavnaja.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -123,6 +124,8 @@ private slots:
         main->findChild<QAction*>(u"mnuAboutItem"_s)->trigger();
         QWidget* about = main->findChild<QDialog*>(u"frmAbout"_s);
         QVERIFY(about);
+        main->findChild<QAction*>(u"mnuAboutItem"_s)->trigger(); // shown again, not loaded twice
+        QCOMPARE(main->findChildren<QDialog*>(u"frmAbout"_s).size(), 1);
 
         const QList<QWidget*> loaded{main, entry, resume, about};
         QCOMPARE(windows.windows(), loaded);
@@ -149,23 +152,25 @@ private slots:
     void unloadRunsTheWindowsCloseHandling() {
         class Stubborn : public QWidget {
         public:
-            int closeEvents = 0;
+            explicit Stubborn(int& closeEvents) : m_closeEvents(closeEvents) {}
 
         protected:
             void closeEvent(QCloseEvent* e) override {
-                ++closeEvents;
+                ++m_closeEvents;
                 e->ignore();
             }
+
+        private:
+            int& m_closeEvents;
         };
         WindowRegistry windows;
-        QPointer<Stubborn> w = new Stubborn;
+        int closeEvents = 0;
+        QPointer<Stubborn> w = new Stubborn(closeEvents);
         windows.add(w);
-        int seenCloses = 0;
-        connect(w, &QObject::destroyed, this,
-                [&seenCloses, raw = w.data()] { seenCloses = raw->closeEvents; });
         windows.unloadAllExcept(nullptr);
         QVERIFY(w.isNull());
-        QCOMPARE(seenCloses, 1);
+        QCOMPARE(closeEvents, 1);
+        QVERIFY(windows.windows().isEmpty());
     }
 
     void progressDrivesBarAndStatus() {
