@@ -1,7 +1,9 @@
 #include "ModalCatcher.h"
 #include "host/SharedState.h"
+#include "shell/HelpWindow.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmGlavnaja.h"
+#include "support/TestPaths.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -10,7 +12,9 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 
 using namespace Qt::StringLiterals;
 using namespace skyledger;
@@ -191,6 +195,32 @@ private slots:
         QCOMPARE(bar->value(), 150);
         progress.setVisible(false);
         QVERIFY(bar->isHidden());
+    }
+
+    // "помощь" opens the contents page, topic 23, of the Help folder beside the program.
+    void helpItemOpensTopic23() {
+        WindowRegistry windows;
+        frmGlavnaja w(state, windows, test::sourceDir() + u"/data"_s);
+        w.show();
+        w.findChild<QAction*>(u"mnuHelpItem"_s)->trigger();
+        auto* help = w.findChild<HelpWindow*>();
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->browser()->source().fileName(), u"index.html"_s);
+    }
+
+    void helpItemWithoutHelpFolderTellsSo() {
+        QTemporaryDir empty;
+        WindowRegistry windows;
+        frmGlavnaja w(state, windows, empty.path());
+        w.show();
+        ModalCatcher catcher;
+        catcher.arm();
+        w.findChild<QAction*>(u"mnuHelpItem"_s)->trigger();
+        QVERIFY(catcher.seen);
+        QCOMPARE(catcher.title, u"Справка"_s);
+        QVERIFY(catcher.text.contains(u"Help"_s));
+        QVERIFY(!w.findChild<HelpWindow*>());
     }
 
     // Commands of later parts of the program say so instead of doing nothing.
