@@ -519,37 +519,35 @@ for name in ('Workbook', 'Small'):
         QVERIFY(!result.error().detail.isEmpty());
     }
 
-    // LibreOffice reads our re-wrapped copy of a corpus file exactly as it reads the original.
-    void libreOfficeReadsRewrappedFiles_data() {
-        QTest::addColumn<QString>("file");
-        // A Workbook stream below the cutoff (padded by us), one with extra storages and many
-        // streams, and a large one.
-        QTest::newRow("small stream") << u"excel2003-1904-small-stream.xls"_s;
-        QTest::newRow("embedded chart") << u"excel97-embedded-chart.xls"_s;
-        QTest::newRow("large") << u"excel2007-pivot-table.xls"_s;
-    }
+    // LibreOffice reads our re-wrapped copies of corpus files exactly as it reads the originals:
+    // a Workbook stream below the cutoff (padded by us), one with extra storages and many
+    // streams, and a large one. One LibreOffice run converts them all.
     void libreOfficeReadsRewrappedFiles() {
-        QFETCH(QString, file);
         if (!test::libreOfficeAvailable()) QSKIP("LibreOffice is not installed");
+        const QStringList names{u"excel2003-1904-small-stream.xls"_s, u"excel97-embedded-chart.xls"_s,
+                                u"excel2007-pivot-table.xls"_s};
         QTemporaryDir dir;
-        const QString original = QDir(test::corpusDir()).filePath(file);
-        const auto cf = CompoundFile::read(readFile(original));
-        QVERIFY2(cf.ok(), qPrintable(cf.error().text()));
-        QDir().mkpath(dir.filePath(u"ours"_s));
-        const QString ours = dir.filePath(u"ours/"_s + file);
-        QFile out(ours);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(CompoundFile::write(cf->entries(), cf->rootClsid()));
-        out.close();
-
-        QString csvOriginal, csvOurs, error;
-        QVERIFY2(test::libreOfficeConvert(original, u"csv"_s, dir.filePath(u"a"_s), &csvOriginal, &error),
+        QStringList inputs;
+        for (const QString& name : names) {
+            const QString original = QDir(test::corpusDir()).filePath(name);
+            const auto cf = CompoundFile::read(readFile(original));
+            QVERIFY2(cf.ok(), qPrintable(cf.error().text()));
+            const QString ours = dir.filePath(u"ours-"_s + name);
+            QFile out(ours);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(CompoundFile::write(cf->entries(), cf->rootClsid()));
+            out.close();
+            inputs << original << ours;
+        }
+        QStringList csv;
+        QString error;
+        QVERIFY2(test::libreOfficeConvert(inputs, u"csv"_s, dir.filePath(u"csv"_s), &csv, &error),
                  qPrintable(error));
-        QVERIFY2(test::libreOfficeConvert(ours, u"csv"_s, dir.filePath(u"b"_s), &csvOurs, &error),
-                 qPrintable(error));
-        const QByteArray expected = readFile(csvOriginal);
-        QVERIFY(!expected.isEmpty());
-        QCOMPARE(readFile(csvOurs), expected);
+        for (qsizetype i = 0; i < csv.size(); i += 2) {
+            const QByteArray expected = readFile(csv[i]);
+            QVERIFY2(!expected.isEmpty(), qPrintable(csv[i]));
+            QCOMPARE(readFile(csv[i + 1]), expected);
+        }
     }
 };
 
