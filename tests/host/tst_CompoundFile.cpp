@@ -521,7 +521,8 @@ for name in ('Workbook', 'Small'):
 
     // LibreOffice reads our re-wrapped copies of corpus files exactly as it reads the originals:
     // a Workbook stream below the cutoff (padded by us), one with extra storages and many
-    // streams, and a large one. One LibreOffice run converts them all.
+    // streams, a large one, and that one again with DIFAT sectors. One LibreOffice run converts
+    // them all.
     void libreOfficeReadsRewrappedFiles() {
         if (!test::libreOfficeAvailable()) QSKIP("LibreOffice is not installed");
         const QStringList names{u"excel2003-1904-small-stream.xls"_s, u"excel97-embedded-chart.xls"_s,
@@ -536,6 +537,25 @@ for name in ('Workbook', 'Small'):
             QFile out(ours);
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(CompoundFile::write(cf->entries(), cf->rootClsid()));
+            out.close();
+            inputs << original << ours;
+        }
+        // Our file with DIFAT sectors: the large workbook's stream padded past 8 MB; BIFF readers
+        // stop at the last EOF record, so LibreOffice must show the same cells.
+        {
+            const QString original = QDir(test::corpusDir()).filePath(names.last());
+            auto cf = CompoundFile::read(readFile(original));
+            QVERIFY(cf.ok());
+            QList<CfbEntry> entries = cf->entries();
+            for (CfbEntry& e : entries) {
+                if (e.path == u"Workbook"_s) e.data.append(QByteArray(8 * 1024 * 1024, '\0'));
+            }
+            const QByteArray big = CompoundFile::write(entries, cf->rootClsid());
+            QVERIFY(get32(big, 0x48) >= 1); // DIFAT sectors
+            const QString ours = dir.filePath(u"difat-"_s + names.last());
+            QFile out(ours);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(big);
             out.close();
             inputs << original << ours;
         }
