@@ -394,6 +394,49 @@ for name in ('Workbook', 'Small'):
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), expected);
     }
 
+    // Around 109 FAT sectors (about 7 MB), where the header's list of FAT sectors runs out and the
+    // FAT must also cover the DIFAT sectors: every FAT and DIFAT sector is listed and marked, and
+    // the FAT is as large as needed and no larger.
+    void fatAndDifatAtTheBoundary() {
+        QList<quint32> difatCounts;
+        for (quint32 dataSectors = 13838; dataSectors <= 13850; ++dataSectors) {
+            const QByteArray data(qsizetype(dataSectors - 1) * 512, 'w'); // plus one directory sector
+            const QByteArray file = CompoundFile::write({{u"Workbook"_s, false, data, {}}});
+            const quint32 fatCount = get32(file, 0x2C);
+            const quint32 difatCount = get32(file, 0x48);
+            const quint32 sectors = quint32(file.size() / 512 - 1);
+            QVERIFY(quint64(fatCount) * 128 >= sectors);
+            QVERIFY(quint64(fatCount - 1) * 128 < sectors);
+            QCOMPARE(difatCount, fatCount <= 109 ? 0u : (fatCount - 109 + 126) / 127);
+            difatCounts << difatCount;
+
+            QList<quint32> fatSectors;
+            for (quint32 i = 0; i < qMin(fatCount, 109u); ++i)
+                fatSectors << get32(file, 0x4C + 4 * i);
+            QList<quint32> difatSectors;
+            for (quint32 d = get32(file, 0x44); d != 0xFFFFFFFE;
+                 d = get32(file, 512 + qsizetype(d) * 512 + 508)) {
+                QVERIFY(difatSectors.size() < 10);
+                difatSectors << d;
+                for (int k = 0; k < 127 && quint32(fatSectors.size()) < fatCount; ++k)
+                    fatSectors << get32(file, 512 + qsizetype(d) * 512 + 4 * k);
+            }
+            QCOMPARE(quint32(fatSectors.size()), fatCount);
+            QCOMPARE(quint32(difatSectors.size()), difatCount);
+            auto fatEntry = [&](quint32 sector) {
+                return get32(file, 512 + qsizetype(fatSectors[sector / 128]) * 512 + 4 * (sector % 128));
+            };
+            for (quint32 s : fatSectors)
+                QCOMPARE(fatEntry(s), 0xFFFFFFFDu);
+            for (quint32 s : difatSectors)
+                QCOMPARE(fatEntry(s), 0xFFFFFFFCu);
+            const auto cf = CompoundFile::read(file);
+            QVERIFY2(cf.ok(), qPrintable(cf.error().text()));
+            QCOMPARE(cf->stream(u"Workbook"_s), data);
+        }
+        QVERIFY(difatCounts.contains(0u) && difatCounts.contains(1u));
+    }
+
     void readsVersion4() {
         const QByteArray big = randomBytes(10000, 3);
         const QByteArray small = randomBytes(200, 4);
