@@ -78,6 +78,45 @@ void UpdateEntryState(EntryForm& form, SharedState& state) {
         state.SeatMark = su24 ? u"Пр"_s : u"З"_s;
 }
 
+QString enterField(EntryForm& form, SharedState& state, const QString& name, const QString& value) {
+    if (bool* selected = form.option(name)) {
+        if (value == u"1") {
+            form.selectOption(name);
+        } else if (value == u"0") {
+            *selected = false;
+        } else {
+            return u"Вариант "_s + name + u" задаётся значением 1 (выбран) или 0 (не выбран), а не «"_s +
+                   value + u"»."_s;
+        }
+        UpdateEntryState(form, state);
+        return {};
+    }
+    if (name == u"cboTyp") {
+        if (!value.isEmpty() && !form.cboTyp.items.contains(value))
+            return u"Тип самолёта «"_s + value + u"» не из списка: "_s + form.cboTyp.items.join(u", "_s) +
+                   u"."_s;
+        form.cboTyp.choose(value);
+        UpdateEntryState(form, state);
+        cboTyp_LostFocus(form);
+        return {};
+    }
+    if (name == u"cboSys") {
+        form.cboSys.choose(value);
+        return {};
+    }
+    QString* text = form.text(name);
+    if (!text) return u"В форме нет поля "_s + name + u"."_s;
+    const int limit = EntryForm::textLimit(name);
+    if (limit > 0 && value.size() > limit)
+        return u"Поле "_s + name + u" принимает не больше "_s + QString::number(limit) + u" симв., а «"_s +
+               value + u"» длиннее."_s;
+    *text = value;
+    static const QStringList watched = {u"txtTpolChas"_s, u"txtTpolMin"_s,  u"txtBal"_s,      u"txtHn"_s,
+                                        u"txtHpol"_s,     u"txtShtorkaO"_s, u"txtShtorkaZ"_s, u"txtVidKm"_s};
+    if (watched.contains(name)) UpdateEntryState(form, state);
+    return {};
+}
+
 void cboTyp_LostFocus(EntryForm& form) {
     const bool su24 = form.cboTyp.text == Su24;
     form.optForwardCaption = su24 ? u"левое"_s : u"переднее"_s;

@@ -30,6 +30,12 @@ bool startFlightEntry(EntryForm& form, SharedState& state, UserDialogs& dialogs,
 // filled in (it never disables it) and keeps the day/night and seat letters.
 void UpdateEntryState(EntryForm& form, SharedState& state);
 
+// Enters one field as the pilot would and runs its change handling: a text typed into a field
+// (within its character limit), an entry chosen from a drop-down (cboTyp takes only its entries,
+// and the focus then leaves it), an option clicked with "1" (or cleared with "0"). Returns an
+// empty text, or why the field cannot take the value.
+QString enterField(EntryForm& form, SharedState& state, const QString& name, const QString& value);
+
 // The seat options read left/right for Су-24 and front/rear for every other type.
 void cboTyp_LostFocus(EntryForm& form);
 

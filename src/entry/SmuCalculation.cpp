@@ -2,6 +2,7 @@
 
 #include "entry/FlightEntry.h"
 #include "entry/TableLookup.h"
+#include "host/ReferenceErrors.h"
 #include "host/VbValue.h"
 
 using namespace Qt::StringLiterals;
@@ -10,17 +11,9 @@ namespace skyledger {
 
 namespace {
 
-// The reference views of each aircraft type, in the order of the type list.
-struct TypeViews {
-    QString belowClouds;
-    QString inClouds;
-};
-const TypeViews typeViews[] = {
-    {u"Z_Time_Pod_L39"_s, u"Z_Time_Obl_L39"_s},     {u"Z_Time_Pod_Su24"_s, u"Z_Time_Obl_Su24"_s},
-    {u"Z_Time_Pod_Su25"_s, u"Z_Time_Obl_Su25"_s},   {u"Z_Time_Pod_Su27"_s, u"Z_Time_Obl_Su27"_s},
-    {u"Z_Time_Pod_MiG29"_s, u"Z_Time_Obl_MiG29"_s}, {u"Z_Time_Pod_MiG31"_s, u"Z_Time_Obl_MiG31"_s},
-};
+// Positions in the type list.
 constexpr int L39 = 0;
+constexpr int TypeCount = 6;
 
 // "The number of a text" held as a 16-bit integer.
 Int16 numberOf(const QString& text) {
@@ -95,10 +88,11 @@ QString minutesText(int minutes) {
 
 void LoadTypeSettings(const EntryForm& form, SharedState& state) {
     const int position = form.cboTyp.listIndex;
-    if (position < 0 || position >= static_cast<int>(std::size(typeViews))) return;
+    if (position < 0 || position >= TypeCount) return;
 
-    state.BelowCloudQuery = typeViews[position].belowClouds;
-    state.InCloudQuery = typeViews[position].inClouds;
+    // The views come below-cloud tables first, each group in the order of the type list.
+    state.BelowCloudQuery = referenceViewNames().at(position);
+    state.InCloudQuery = referenceViewNames().at(TypeCount + position);
 
     const bool night = form.optNSMU;
     if (position == L39) {
