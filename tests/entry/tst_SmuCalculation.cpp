@@ -2,6 +2,10 @@
 #include "entry/FlightEntry.h"
 #include "entry/MemoryReferenceTables.h"
 #include "entry/SmuCalculation.h"
+#include "host/SqliteReferenceTables.h"
+#include "support/ReferenceFixture.h"
+
+#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -553,6 +557,60 @@ private slots:
         c.press();
         QVERIFY(c.state.ExerciseQueryPrepared);
         QCOMPARE(c.state.ExerciseQuery, u"05"_s);
+    }
+
+    // The shipped sample database (data/reference): Л-39 below-cloud 300 m 153 s, 400 m 174 s,
+    // 450 m 185 s; Л-39 grid at base 400: top 2500 480 s, top 3000 603 s; base 500: 458, 582 s.
+    // Су-25 below-cloud 500 m 188 s; Су-25 grid at base 500, thickness 1000: 186 s.
+    void sampleDatabase_data() {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<int>("smuCase");
+        QTest::addColumn<QString>("zakKab");
+        QTest::addColumn<QString>("obl");
+        QTest::addColumn<QString>("smu");
+        // 174 s -> 3 min below, 603 s -> 10 min in clouds, 3600 - 174 - 603 = 2823 s -> 47 above.
+        QTest::newRow("Л-39 case 10")
+            << QStringList{u"txtBal=8"_s, u"txtHn=400"_s, u"txtHv=3000"_s, u"txtHpol=5000"_s} << 10
+            << QString() << u"0.10"_s << u"0.57"_s;
+        // The same below the minimum: 3 + 10 + 47 = 60.
+        QTest::newRow("Л-39 case 13")
+            << QStringList{u"txtBal=8"_s, u"txtHn=400"_s, u"txtHv=3000"_s, u"txtHpol=5000"_s, u"txtVidKm=4"_s}
+            << 13 << QString() << u"0.10"_s << u"1.00"_s;
+        // Base 450 and top 2750 both between table keys: across the tops 541.5 s at base 400 and
+        // 520 s at base 500, between the bases 530.75 -> 530 s (9 min); below 185 s (3 min),
+        // above 3600 - 185 - 530 = 2885 s (48 min): 9 + 48 = 57.
+        QTest::newRow("Л-39 interpolated")
+            << QStringList{u"txtBal=8"_s, u"txtHn=450"_s, u"txtHv=2750"_s, u"txtHpol=5000"_s} << 10
+            << QString() << u"0.09"_s << u"0.57"_s;
+        // Hood 300/100 -> key 200 -> 132 s <= 174: under the hood 3600 - 132 - 603 = 2865 s (48).
+        QTest::newRow("Л-39 case 9") << QStringList{u"txtBal=8"_s,        u"txtHn=400"_s,
+                                                    u"txtHv=3000"_s,      u"txtHpol=5000"_s,
+                                                    u"txtShtorkaZ=300"_s, u"txtShtorkaO=100"_s}
+                                     << 9 << u"0.48"_s << u"0.10"_s << u"0.10"_s;
+        // Су-25 by the 1000 m thickness: 186 s (3 min) in clouds, 3600 - 188 - 186 = 3226 s (54)
+        // above: 57.
+        QTest::newRow("Су-25 case 10") << QStringList{u"cboTyp=Су-25"_s, u"txtBal=8"_s, u"txtHn=500"_s,
+                                                      u"txtHv=1500"_s, u"txtHpol=5000"_s}
+                                       << 10 << QString() << u"0.03"_s << u"0.57"_s;
+    }
+    void sampleDatabase() {
+        QFETCH(QStringList, fields);
+        QFETCH(int, smuCase);
+        QFETCH(QString, zakKab);
+        QFETCH(QString, obl);
+        QFETCH(QString, smu);
+        QTemporaryDir dir;
+        const QString why = test::buildSampleReferenceDatabase(dir.path());
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        SqliteReferenceTables database(dir.path());
+        Calc c;
+        c.enter(fields);
+        const auto run = cmdOK_Click(c.form, c.state, c.dialogs, database);
+        QCOMPARE(run.outcome, CalculationOutcome::Completed);
+        QCOMPARE(run.smuCase, smuCase);
+        QCOMPARE(c.form.txtZakKab.text, zakKab);
+        QCOMPARE(c.form.txtObl.text, obl);
+        QCOMPARE(c.form.txtSMU.text, smu);
     }
 
     // A date typed into the date field by hand is checked like a date given in the dialogue.
