@@ -355,10 +355,13 @@ bool FrmSmu::startEntry() {
 }
 
 void FrmSmu::run(const std::function<void(EntryForm&, UserDialogs&)>& procedure) {
+    const bool wasRunning = running_;
+    running_ = true;
     EntryForm form = entryForm();
     ShowingDialogs dialogs(dialogs_, [this, &form] { setEntryForm(form); });
     procedure(form, dialogs);
     setEntryForm(form);
+    running_ = wasRunning;
 }
 
 EntryForm FrmSmu::entryForm() const {
@@ -466,11 +469,17 @@ void FrmSmu::setEntryForm(const EntryForm& f) {
 }
 
 bool FrmSmu::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == cboTyp_ && event->type() == QEvent::FocusOut &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-        run([](EntryForm& form, UserDialogs&) { cboTyp_LostFocus(form); });
-    else if (watched == txtDate_ && event->type() == QEvent::FocusIn)
-        run([](EntryForm& form, UserDialogs&) { txtDate_GotFocus(form); });
+    // Focus moving between the controls of the form counts; focus lost to a message box or a
+    // drop-down list, or regained with the window, does not (a message of a running procedure
+    // would otherwise start another procedure in the middle of it).
+    if ((event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn) && !running_) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool withinForm = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+        if (withinForm && watched == cboTyp_ && event->type() == QEvent::FocusOut)
+            run([](EntryForm& form, UserDialogs&) { cboTyp_LostFocus(form); });
+        else if (withinForm && watched == txtDate_ && event->type() == QEvent::FocusIn)
+            run([](EntryForm& form, UserDialogs&) { txtDate_GotFocus(form); });
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -61,6 +61,7 @@ private:
     ReferenceTables& tables_;
     Clock today_;
     bool applying_ = false; // widgets being set from an EntryForm: not the pilot's typing
+    bool running_ = false;  // a procedure of the form is running (its messages may move the focus)
 
     QComboBox *cboTyp_ = nullptr, *cboSys_ = nullptr;
     QLineEdit *txtTpolChas_ = nullptr, *txtTpolMin_ = nullptr, *txtBal_ = nullptr, *txtHn_ = nullptr,

@@ -1,3 +1,4 @@
+#include "entry/FlightEntry.h"
 #include "entry/MemoryReferenceTables.h"
 #include "entry/ui/FrmSmu.h"
 
@@ -6,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -237,6 +239,39 @@ private slots:
         QCOMPARE(show.count(), 1);
         QCOMPARE(closed.count(), 1);
         QVERIFY(form->isHidden());
+    }
+
+    // Real message boxes take the focus from the form while "Считать" runs and give it back to
+    // the date field; the blinking of the date field goes on.
+    void messageBoxFocusIsNotAFocusChange() {
+        class BoxDialogs : public ScriptedDialogs {
+        public:
+            void tell(const QString& title, const QString& text, MessageIcon icon) override {
+                QTimer::singleShot(50, [] {
+                    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+                });
+                QMessageBox(QMessageBox::Information, title, text).exec();
+                ScriptedDialogs::tell(title, text, icon);
+            }
+        } boxes;
+        FrmSmu boxed(state, boxes, tables, [] { return QDate(2004, 9, 24); });
+        boxes.yesNoAnswers = {true};
+        QVERIFY(boxed.startEntry());
+        boxed.show();
+        boxed.activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&boxed));
+        if (!QTest::qWaitForWindowActive(&boxed, 1000)) QApplication::setActiveWindow(&boxed);
+        boxed.findChild<QLineEdit*>(u"txtDate"_s)->setFocus();
+        EntryForm f = boxed.entryForm();
+        for (const auto& field :
+             {u"cboTyp=Су-24"_s, u"txtTpolChas=1"_s, u"txtTpolMin=00"_s, u"txtHpol=1500"_s})
+            QVERIFY(enterField(f, state, field.section(u'=', 0, 0), field.section(u'=', 1)).isEmpty());
+        f.tmrAlarmEnabled = true; // blinking, with the focus already in the date field
+        boxed.setEntryForm(f);
+        boxed.findChild<QPushButton*>(u"cmdOK"_s)->click();
+        QCOMPARE(boxes.messages().size(), 2); // incomplete entry, then the notice for Су-24
+        QTest::qWait(100);
+        QVERIFY(boxed.findChild<QTimer*>(u"tmrAlarm"_s)->isActive());
     }
 
     // With SKYLEDGER_SCREENSHOT set, saves a picture of a computed entry there (to look at the
