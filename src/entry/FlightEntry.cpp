@@ -15,9 +15,14 @@ QString flightDateTitle() {
     return u"Дата полётов"_s;
 }
 
+QString flightDateHint(const QDate& example) {
+    return u"Введите день, месяц и год через точку (год от 1930 до 2029), например "_s + dateToText(example);
+}
+
 std::optional<QString> checkedFlightDate(const QString& text) {
     const auto date = parseDateText(text);
-    if (!date) return std::nullopt;
+    // dd.mm.yy names the years 1930-2029 only; a year outside them would be read back as another.
+    if (!date || date->year() < 1930 || date->year() > 2029) return std::nullopt;
     return dateToText(*date);
 }
 
@@ -41,10 +46,8 @@ void AskFlightDate(EntryForm& form, SharedState& state, UserDialogs& dialogs, co
                     break;
                 }
                 dialogs.tell(flightDateTitle(),
-                             u"«"_s + typed +
-                                 u"» не читается как дата. Введите день, месяц и год через точку, "_s
-                                 u"например "_s +
-                                 dateToText(today) + u"."_s,
+                             u"«"_s + typed + u"» не читается как дата полётов. "_s + flightDateHint(today) +
+                                 u"."_s,
                              MessageIcon::Exclamation);
             }
         }

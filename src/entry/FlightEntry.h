@@ -14,8 +14,12 @@ namespace skyledger {
 // The title of the flight-date dialogue and of its messages.
 QString flightDateTitle();
 
+// How to type a flight date, with an example date, for the messages about an unreadable one.
+QString flightDateHint(const QDate& example);
+
 // A flight date as the pilot may type it (d.m.yy, dd.mm.yy, d.m.yyyy, dd.mm.yyyy) in the form
-// every later step relies on, dd.mm.yy; nullopt when the text is not such a date.
+// every later step relies on, dd.mm.yy; nullopt when the text is not such a date or its year
+// lies outside 1930-2029, the years two digits stand for.
 std::optional<QString> checkedFlightDate(const QString& text);
 
 // Asks for the flight date (today, or a typed date asked again until it reads as a date) and

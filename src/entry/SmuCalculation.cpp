@@ -42,13 +42,12 @@ void showOverflow(UserDialogs& dialogs) {
 bool takeFlightDate(EntryForm& form, SharedState& state, UserDialogs& dialogs) {
     const auto date = checkedFlightDate(form.txtDate);
     if (!date) {
+        const QDate example(2004, 9, 24);
         const QString text =
-            form.txtDate.trimmed().isEmpty()
-                ? u"Не введена дата полётов. Введите её в поле «Число» по образцу дд.мм.гг (например, "_s
-                  u"24.09.04) и снова нажмите Считать."_s
-                : u"В поле «Число» записано «"_s + form.txtDate +
-                      u"», это не дата. Введите дату полётов по образцу дд.мм.гг (например, 24.09.04) и "_s
-                      u"снова нажмите Считать."_s;
+            (form.txtDate.trimmed().isEmpty()
+                 ? u"Не введена дата полётов (поле «Число»). "_s
+                 : u"В поле «Число» записано «"_s + form.txtDate + u"», это не дата полётов. "_s) +
+            flightDateHint(example) + u", и снова нажмите Считать."_s;
         dialogs.tell(flightDateTitle(), text, MessageIcon::Exclamation);
         return false;
     }

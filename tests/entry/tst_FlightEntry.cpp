@@ -42,6 +42,8 @@ private slots:
         QTest::newRow("d.m.yyyy") << false << QStringList{u" 3.5.1998 "_s} << u"03.05.98"_s << 0;
         QTest::newRow("unreadable, then a date")
             << false << QStringList{u"24/09/04"_s, u"30.02.04"_s, u"24.09.04"_s} << u"24.09.04"_s << 2;
+        QTest::newRow("a year two digits cannot keep")
+            << false << QStringList{u"01.01.2045"_s, u"01.01.1929"_s, u"01.01.1930"_s} << u"01.01.30"_s << 2;
         QTest::newRow("unreadable, then cancel") << false << QStringList{u"завтра"_s} << QString() << 1;
         QTest::newRow("cancel") << false << QStringList{} << QString() << 0;
     }
