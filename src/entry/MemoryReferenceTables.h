@@ -9,8 +9,8 @@
 
 namespace skyledger {
 
-// Reference tables held in memory: what tests and the CLI's checks hand to the lookups instead of
-// the database. A missing view or an empty exercise list fails as the database does.
+// Reference tables held in memory, handed to the lookups instead of the database (tests, and
+// callers that already hold the rows). A missing view or an empty exercise list fails as the database does.
 class MemoryReferenceTables : public ReferenceTables {
 public:
     MemoryReferenceTables() = default;

@@ -46,9 +46,9 @@ Error fileError(const QString& file, int line, const QString& what) {
     return {u"Файл «"_s + file + u"», строка "_s + QString::number(line) + u": "_s + what, {}};
 }
 
-// Splits CSV text (RFC 4180: comma separator, fields in double quotes may hold commas, quotes
-// doubled and line breaks). Blank lines are skipped.
-Result<QList<CsvRecord>> parseCsv(const QString& text, const QString& file) {
+// Splits CSV text (RFC 4180: fields in double quotes may hold separators, quotes doubled and line
+// breaks). Blank lines are skipped.
+Result<QList<CsvRecord>> parseCsv(const QString& text, const QString& file, QChar separator) {
     QList<CsvRecord> records;
     CsvRecord current;
     QString field;
@@ -95,7 +95,7 @@ Result<QList<CsvRecord>> parseCsv(const QString& text, const QString& file) {
             quoted = true;
             wasQuoted = true;
             lineHasData = true;
-        } else if (ch == u',') {
+        } else if (ch == separator) {
             endField();
             lineHasData = true;
         } else if (ch == u'\r') {
@@ -130,7 +130,11 @@ Result<QList<CsvRecord>> readCsvFile(const QString& dir, const QString& name) {
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError()) return Error{u"Файл «"_s + name + u"» не в кодировке UTF-8"_s, {}};
-    return parseCsv(text, name);
+    // Spreadsheet programs set to a locale with a decimal comma save CSV with semicolons; the first
+    // line tells which separator the file uses (numbers may then carry a decimal comma).
+    const QString firstLine = text.section(u'\n', 0, 0);
+    const QChar separator = firstLine.contains(u';') && !firstLine.contains(u',') ? u';' : u',';
+    return parseCsv(text, name, separator);
 }
 
 // A field that must be a number whose rounding fits 16 bits.

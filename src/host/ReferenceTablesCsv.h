@@ -17,7 +17,8 @@ QString referenceCsvFileName(const QString& viewOrTable);
 // the exercise file with "exercise,OpisKratko".
 Result<QStringList> exportReferenceTables(const QString& programDir, const QString& dir);
 
-// Reads and checks the thirteen CSV files of dir: every table present, every record of the
+// Reads and checks the thirteen CSV files of dir (comma-separated, or semicolon-separated with
+// decimal commas as spreadsheet programs in such locales save them): every table present, every record of the
 // right shape, numbers within 16 bits after rounding, a grid's corner below all its keys and
 // bases and at most 24 fields, exercise numbers whole and unique. A refusal names the file and line.
 Result<ReferenceData> readReferenceCsv(const QString& dir);

@@ -29,6 +29,12 @@ namespace {
     fail(e);
 }
 
+// The first read of the schema is where a damaged file or one that is no database shows.
+[[noreturn]] void failUnreadable(const QString& path, const Error& e) {
+    throw VbError{vb::DatabaseError, u"Не удалось прочитать базу данных «"_s +
+                                         QDir::toNativeSeparators(path) + u"» ("_s + e.detail + u")"_s};
+}
+
 SqliteDatabase openDatabase(const QString& path) {
     if (!QFileInfo(path).isFile()) throw missingDatabaseError(QDir::toNativeSeparators(path));
     auto db = SqliteDatabase::openReadOnly(path);
@@ -48,7 +54,7 @@ TableRecords SqliteReferenceTables::records(const QString& queryName) {
     if (!isReferenceViewName(queryName)) throw missingObjectError(queryName);
     SqliteDatabase db = openDatabase(databasePath());
     auto exists = db.hasObject(queryName);
-    if (!exists) fail(exists.error());
+    if (!exists) failUnreadable(databasePath(), exists.error());
     if (!exists.value()) throw missingObjectError(queryName);
 
     auto stmt = db.prepare(u"SELECT * FROM "_s + quoteSqlIdentifier(queryName));
@@ -77,7 +83,7 @@ std::optional<QString> SqliteReferenceTables::exerciseDescription(int exercise) 
     const QString table = u"ExercisesKLP"_s;
     SqliteDatabase db = openDatabase(databasePath());
     auto exists = db.hasObject(table);
-    if (!exists) fail(exists.error());
+    if (!exists) failUnreadable(databasePath(), exists.error());
     if (!exists.value()) throw missingObjectError(table);
 
     auto stmt = db.prepare(u"SELECT exercise, OpisKratko FROM ExercisesKLP WHERE exercise = ?1"_s);

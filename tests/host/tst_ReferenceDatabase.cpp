@@ -146,6 +146,23 @@ private slots:
         QVERIFY(QDir(empty.path()).isEmpty());
     }
 
+    void unreadableDatabaseIsAnError() {
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(u"FlightTables1.db"_s);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("not a database, just text").repeated(100));
+        f.close();
+        SqliteReferenceTables tables(dir.path());
+        const VbError e = errorOf([&] { tables.records(u"Z_Time_Obl_Su24"_s); });
+        QCOMPARE(e.number, 3049);
+        QVERIFY2(e.description.contains(u"Не удалось прочитать базу данных"_s) &&
+                     e.description.contains(u"FlightTables1.db"_s) &&
+                     e.description.contains(u"not a database"_s),
+                 qPrintable(e.description));
+        QCOMPARE(errorOf([&] { tables.exerciseDescription(1); }).number, 3049);
+    }
+
     void missingObjects_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("ask"); // a view name, or "#" for the exercise lookup
