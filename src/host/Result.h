@@ -12,7 +12,9 @@ struct Error {
     QString message;
     QString detail;
 
-    QString text() const { return detail.isEmpty() ? message : message + u" (" + detail + u")"; }
+    QString text() const {
+        return detail.isEmpty() ? message : QString(message).append(u" (").append(detail).append(u')');
+    }
 };
 
 // A value or the error that prevented it; the one way core functions report failure.

@@ -22,6 +22,12 @@ struct CfbEntry {
     QByteArray clsid;
 };
 
+// A stream the reader had to leave out because its own sectors are damaged.
+struct CfbSkippedStream {
+    QString path;
+    QString detail;
+};
+
 // The OLE2 compound file (structured storage) that holds the streams of an Excel 97–2003 workbook.
 class CompoundFile {
 public:
@@ -31,6 +37,11 @@ public:
 
     // Every storage and stream below the root, parents before children, siblings in name order.
     const QList<CfbEntry>& entries() const { return entries_; }
+
+    // Streams other than the workbook whose own chain is damaged (a property set with a garbage
+    // size, say): left out of entries() so the workbook still opens. A damaged "Workbook"/"Book"
+    // stream, damaged structures or a truncated file make read() fail instead.
+    const QList<CfbSkippedStream>& skippedStreams() const { return skipped_; }
 
     // The bytes of the stream at `path` (storages joined by '/'); names match case-insensitively.
     std::optional<QByteArray> stream(const QString& path) const;
@@ -47,6 +58,7 @@ private:
 
     QList<CfbEntry> entries_;
     QByteArray rootClsid_;
+    QList<CfbSkippedStream> skipped_;
 };
 
 } // namespace skyledger::xls
