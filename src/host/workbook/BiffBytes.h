@@ -34,7 +34,7 @@ public:
     }
     void skip(qsizetype n) { seek(pos_ + need(n)); }
 
-    quint8 u8() { return quint8(data_[pos_ + need(1) - 1]); }
+    quint8 u8() { return *at(1); }
     quint16 u16() {
         const auto* p = at(2);
         return quint16(p[0] | (p[1] << 8));

@@ -63,6 +63,14 @@ void BiffStreamWriter::patch32(qsizetype at, quint32 value) {
 }
 
 void BiffStreamWriter::sharedStrings(const QStringList& strings, quint32 totalReferences) {
+    QList<BiffString> plain;
+    plain.reserve(strings.size());
+    for (const QString& text : strings)
+        plain.append(BiffString{text, {}});
+    sharedStrings(plain, totalReferences);
+}
+
+void BiffStreamWriter::sharedStrings(const QList<BiffString>& strings, quint32 totalReferences) {
     // Strings per EXTSST bucket: at least 8, and no more than 128 buckets.
     const qsizetype bucketSize = std::max<qsizetype>(8, (strings.size() + 127) / 128);
     struct BucketEntry {
@@ -86,15 +94,18 @@ void BiffStreamWriter::sharedStrings(const QStringList& strings, quint32 totalRe
     };
 
     for (qsizetype i = 0; i < strings.size(); ++i) {
-        const QString& text = strings[i];
+        const QString& text = strings[i].text;
+        const QList<RichRun>& runs = strings[i].runs;
         const bool wide = !fitsEightBit(text);
         const qsizetype width = wide ? 2 : 1;
+        const qsizetype header = runs.isEmpty() ? 3 : 5;
         // The count, the option byte and the first character stay together in one record.
-        if (body.size() + 3 + (text.isEmpty() ? 0 : width) > MaxRecordData) flush(rec::Continue);
+        if (body.size() + header + (text.isEmpty() ? 0 : width) > MaxRecordData) flush(rec::Continue);
         if (i % bucketSize == 0)
             buckets.append({quint32(recordStart + 4 + body.size()), quint16(4 + body.size())});
         out.u16(unsigned(text.size()));
-        out.u8(wide ? 1 : 0);
+        out.u8((wide ? 0x01 : 0) | (runs.isEmpty() ? 0 : 0x08));
+        if (!runs.isEmpty()) out.u16(unsigned(runs.size()));
         qsizetype done = 0;
         while (done < text.size()) {
             qsizetype room = (MaxRecordData - body.size()) / width;
@@ -106,6 +117,12 @@ void BiffStreamWriter::sharedStrings(const QStringList& strings, quint32 totalRe
             const qsizetype take = std::min(room, text.size() - done);
             appendCharacters(out, QStringView(text).sliced(done, take), wide);
             done += take;
+        }
+        // Formatting runs go on in the next record without an option byte.
+        for (const RichRun& run : runs) {
+            if (body.size() + 4 > MaxRecordData) flush(rec::Continue);
+            out.u16(run.firstChar);
+            out.u16(run.font);
         }
     }
     flush(rec::Continue);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/workbook/BiffBytes.h"
+#include "host/workbook/BiffRecordStream.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,6 +32,7 @@ public:
 
     // The shared string table (SST with CONTINUE; a string cut at a record boundary carries a fresh
     // option byte in the next record) followed by its EXTSST index.
+    void sharedStrings(const QList<BiffString>& strings, quint32 totalReferences);
     void sharedStrings(const QStringList& strings, quint32 totalReferences);
 
 private:
