@@ -19,18 +19,19 @@ void changeFormat(Worksheet& sheet, const CellRange& range, const std::function<
 
 void setNumberFormat(Worksheet& sheet, const CellRange& range, const QString& numberFormat);
 
-// Font attributes to change; attributes left empty stay as they are.
+// Font attributes to change; attributes left empty stay as they are
+// (FontChange{.name = u"Arial Cyr"_s, .points = 8}).
 struct FontChange {
-    std::optional<QString> name;
-    std::optional<double> points;
-    std::optional<bool> bold;
-    std::optional<bool> italic;
-    std::optional<Underline> underline;
-    std::optional<quint16> colorIndex;
-    std::optional<bool> strike;
-    std::optional<Escapement> escapement;
-    std::optional<bool> outline;
-    std::optional<bool> shadow;
+    std::optional<QString> name = std::nullopt;
+    std::optional<double> points = std::nullopt;
+    std::optional<bool> bold = std::nullopt;
+    std::optional<bool> italic = std::nullopt;
+    std::optional<Underline> underline = std::nullopt;
+    std::optional<quint16> colorIndex = std::nullopt;
+    std::optional<bool> strike = std::nullopt;
+    std::optional<Escapement> escapement = std::nullopt;
+    std::optional<bool> outline = std::nullopt;
+    std::optional<bool> shadow = std::nullopt;
 
     // Applies the set attributes to a font.
     void applyTo(Font& font) const;
