@@ -1,0 +1,121 @@
+#include "support/IndependentReaders.h"
+
+#include "support/TestPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger::test {
+
+namespace {
+
+// Debian's interpreter: another python3 on the PATH may not see Debian's xlrd.
+const QString kPython = u"/usr/bin/python3"_s;
+constexpr int kLibreOfficeTimeoutMs = 120'000;
+constexpr int kXlrdTimeoutMs = 120'000;
+
+QString sofficePath() {
+    QString path = QStandardPaths::findExecutable(u"soffice"_s);
+    if (path.isEmpty()) path = QStandardPaths::findExecutable(u"libreoffice"_s);
+    return path;
+}
+
+void setError(QString* error, const QString& text) {
+    if (error) *error = text;
+}
+
+} // namespace
+
+bool xlrdAvailable() {
+    static const bool available = [] {
+        if (!QFileInfo(kPython).isExecutable()) return false;
+        QProcess p;
+        p.start(kPython, {u"-c"_s, u"import xlrd"_s});
+        return p.waitForFinished(30'000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }();
+    return available;
+}
+
+QJsonObject xlrdDump(const QString& xlsPath, QString* error) {
+    const QString script = sourceDir() + u"/tests/tools/xlrd_dump.py"_s;
+    QProcess p;
+    p.start(kPython, {script, xlsPath});
+    if (!p.waitForFinished(kXlrdTimeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        setError(error,
+                 u"xlrd_dump.py did not finish within %1 s for %2"_s.arg(kXlrdTimeoutMs / 1000).arg(xlsPath));
+        return {};
+    }
+    const QString stderrText = QString::fromUtf8(p.readAllStandardError());
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        setError(error,
+                 u"xlrd_dump.py failed (exit %1) for %2: %3"_s.arg(p.exitCode()).arg(xlsPath, stderrText));
+        return {};
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(p.readAllStandardOutput(), &parseError);
+    if (!doc.isObject()) {
+        setError(error, u"xlrd_dump.py printed no JSON object for %1: %2; %3"_s.arg(
+                            xlsPath, parseError.errorString(), stderrText));
+        return {};
+    }
+    return doc.object();
+}
+
+bool libreOfficeAvailable() {
+    return !sofficePath().isEmpty();
+}
+
+bool libreOfficeConvert(const QString& file, const QString& format, const QString& outDir, QString* outPath,
+                        QString* error) {
+    const QString soffice = sofficePath();
+    if (soffice.isEmpty()) {
+        setError(error, u"LibreOffice (soffice) is not installed"_s);
+        return false;
+    }
+    // A private profile per call: parallel tests and a user's own LibreOffice never share one,
+    // and a stale lock of a crashed run cannot block the conversion.
+    QTemporaryDir profile;
+    if (!profile.isValid()) {
+        setError(error, u"cannot create a temporary profile folder"_s);
+        return false;
+    }
+    QDir().mkpath(outDir);
+    const QString extension = format.section(u':', 0, 0);
+    const QString expected = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + u'.' + extension);
+    QFile::remove(expected);
+
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(soffice,
+            {u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile.path()).toString(), u"--headless"_s,
+             u"--norestore"_s, u"--convert-to"_s, format, u"--outdir"_s, outDir, file});
+    if (!p.waitForFinished(kLibreOfficeTimeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        setError(error,
+                 u"LibreOffice did not finish within %1 s converting %2"_s.arg(kLibreOfficeTimeoutMs / 1000)
+                     .arg(file));
+        return false;
+    }
+    const QString output = QString::fromLocal8Bit(p.readAll());
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !QFileInfo::exists(expected)) {
+        setError(error, u"LibreOffice could not convert %1 to %2 (exit %3): %4"_s.arg(file, format)
+                            .arg(p.exitCode())
+                            .arg(output));
+        return false;
+    }
+    if (outPath) *outPath = expected;
+    return true;
+}
+
+} // namespace skyledger::test
