@@ -13,7 +13,7 @@ struct Error {
     QString detail;
 
     QString text() const {
-        return detail.isEmpty() ? message : QString(message).append(u" (").append(detail).append(u')');
+        return detail.isEmpty() ? message : message + QStringLiteral(" (") + detail + QStringLiteral(")");
     }
 };
 

@@ -1,12 +1,5 @@
-#include "host/AppInfo.h"
-
-#include <QApplication>
-#include <QMainWindow>
+#include "shell/StartUp.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(skyledger::applicationTitle());
-    window.show();
-    return app.exec();
+    return skyledger::Main(argc, argv);
 }

@@ -166,6 +166,25 @@ private slots:
         QVERIFY(sheet.value(0, 0).isNumber());
     }
 
+    void garbageTokensAreHandledSafely() {
+        // Tokens come from files; whatever they hold, reading them must not crash or loop.
+        Workbook book;
+        Worksheet& sheet = book.addSheet(u"Лист1"_s);
+        sheet.setNumber(0, 0, 1);
+        quint32 seed = 12345;
+        for (int round = 0; round < 5000; ++round) {
+            QByteArray tokens;
+            const int length = 1 + static_cast<int>(seed % 24);
+            for (int k = 0; k < length; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                tokens.append(static_cast<char>(seed >> 16));
+            }
+            (void)decompileFormula(tokens, {3, 3});
+            (void)evaluateFormula(sheet, tokens, {3, 3});
+            (void)moveFormula(tokens, 5, -2);
+        }
+    }
+
     void movingShiftsRelativeReferencesOnly() {
         const QByteArray tokens = compileFormula(u"=SUM(F7:F9)+$A$1+F$2", {9, 5}).value();
         const QByteArray moved = moveFormula(tokens, 2, 1);

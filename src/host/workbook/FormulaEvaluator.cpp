@@ -429,12 +429,21 @@ int recalculate(Worksheet& sheet) {
     std::unordered_map<quint32, State> state;
     const auto key = [](int r, int c) { return static_cast<quint32>(r) << 8 | static_cast<quint32>(c); };
     int computed = 0;
+    int depth = 0;
+    // Formulas are computed in row order; one that refers to a formula further down computes that
+    // one first. Long chains upward from the bottom stop at this depth and read cached values, so
+    // a hand-made sheet cannot exhaust the stack.
+    constexpr int kMaxDepth = 256;
     std::function<void(int, int)> compute;
     const ValueSource valueAt = [&](int r, int c) {
         const Cell* cell = sheet.cell(r, c);
-        if (cell && cell->kind == CellKind::Formula) {
+        if (cell && cell->kind == CellKind::Formula && depth < kMaxDepth) {
             const auto it = state.find(key(r, c));
-            if (it == state.end() || it->second == State::Pending) compute(r, c);
+            if (it == state.end() || it->second == State::Pending) {
+                ++depth;
+                compute(r, c);
+                --depth;
+            }
         }
         return sheet.value(r, c);
     };

@@ -731,8 +731,8 @@ std::optional<QString> decompileFormula(const QByteArray& t, CellRef at) {
         }
         case ptg::Func:
         case ptg::FuncVar: {
-            const quint16 fid = u16At(t, i + (base == ptg::Func ? 1 : 2)) & 0x7FFF;
-            const FunctionInfo* f = functionById(fid);
+            const quint16 fid = u16At(t, i + (base == ptg::Func ? 1 : 2));
+            const FunctionInfo* f = (fid & 0x8000) ? nullptr : functionById(fid); // bit 15: a macro command
             if (!f) return std::nullopt;
             const int argc = base == ptg::Func ? f->minArgs : (static_cast<quint8>(t[i + 1]) & 0x7F);
             if (static_cast<int>(stack.size()) < argc) return std::nullopt;

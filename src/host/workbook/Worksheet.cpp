@@ -1,5 +1,6 @@
 #include "host/workbook/Worksheet.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace skyledger::xls {
@@ -23,6 +24,21 @@ int columnWidthPixels(quint16 units) {
 
 Worksheet::Worksheet(QString sheetName, WorkbookTables* tables)
     : name(std::move(sheetName)), tables_(tables) {}
+
+CellRange Worksheet::usedRange() const {
+    CellRange used(kMaxRows, kMaxColumns, -1, -1);
+    for (int r = 0; r < rowCount(); ++r) {
+        const auto& cells = rows_[static_cast<size_t>(r)].cells;
+        for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+            if (!cells[static_cast<size_t>(c)].exists()) continue;
+            used.firstRow = std::min(used.firstRow, r);
+            used.lastRow = std::max(used.lastRow, r);
+            used.firstCol = std::min(used.firstCol, c);
+            used.lastCol = std::max(used.lastCol, c);
+        }
+    }
+    return used.isValid() ? used : CellRange(0, 0);
+}
 
 const std::vector<Cell>& Worksheet::rowCells(int row) const {
     static const std::vector<Cell> none;

@@ -162,6 +162,8 @@ public:
     // --- cells -------------------------------------------------------------------------------
     // One past the last row that holds cells or row settings.
     int rowCount() const { return static_cast<int>(rows_.size()); }
+    // The smallest range holding every stored cell (A1 alone for an empty sheet).
+    CellRange usedRange() const;
     // The stored cells of a row, indexed by column (a gap is a Cell that does not exist).
     const std::vector<Cell>& rowCells(int row) const;
     // The stored cell, or nullptr when there is none.

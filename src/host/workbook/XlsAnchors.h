@@ -46,6 +46,10 @@ inline constexpr quint32 Count = 11;
 // from its BOF to its EOF, written back as it was.
 inline constexpr quint32 WholeSubstream = 0xFFFFFFFE;
 
+// Another stream or storage of the compound file (document properties, a VBA project, ...), kept in
+// the workbook's records so that a rewrite keeps it (see XlsOtherStreams.h for the layout).
+inline constexpr quint32 OtherStream = 0xFFFFFFFD;
+
 // Records that belong to one formula cell and follow its FORMULA record: ARRAY, TABLE, a SHRFMLA whose
 // formulas were kept shared, and (as type FORMULA) the extra data after a formula's tokens.
 inline constexpr quint32 CellFlag = 0x80000000;
@@ -53,7 +57,7 @@ inline constexpr quint32 atCell(int row, int col) {
     return CellFlag | (quint32(row) << 8) | quint32(col);
 }
 inline std::optional<std::pair<int, int>> cellOf(quint32 value) {
-    if (value == WholeSubstream || !(value & CellFlag)) return std::nullopt;
+    if (value == WholeSubstream || value == OtherStream || !(value & CellFlag)) return std::nullopt;
     return std::pair<int, int>{int((value >> 8) & 0xFFFF), int(value & 0xFF)};
 }
 

@@ -4,6 +4,7 @@
 #include "host/workbook/BiffRecordStream.h"
 #include "host/workbook/CompoundFile.h"
 #include "host/workbook/XlsAnchors.h"
+#include "host/workbook/XlsOtherStreams.h"
 #include "host/workbook/XlsSharedFormula.h"
 
 #include <QFile>
@@ -333,7 +334,10 @@ private:
         const auto it = numberFormats_.constFind(id);
         if (it != numberFormats_.constEnd()) return *it;
         const QString builtin = builtinNumberFormat(id);
-        return builtin.isEmpty() ? u"General"_s : builtin;
+        if (!builtin.isEmpty()) return builtin;
+        // Numbers 27-36 and 50-58 are dates in East Asian versions of Excel, which leave them out.
+        if ((id >= 27 && id <= 36) || (id >= 50 && id <= 58)) return u"yyyy/m/d"_s;
+        return u"General"_s;
     }
 
     static BorderLine border(quint32 style, quint32 color) {
@@ -1009,7 +1013,18 @@ Result<Workbook> readWorkbook(const QByteArray& fileBytes) {
                          u"нет потока Workbook или Book"_s};
         }
         WorkbookStreamReader reader(*stream);
-        return reader.read();
+        Result<Workbook> book = reader.read();
+        if (!book) return book;
+        // The other streams (document properties, a VBA project...) go back into the rewritten file.
+        if (!container->rootClsid().isEmpty())
+            book->records.push_back(otherStreamRecord(CfbEntry{QString(), true, {}, container->rootClsid()}));
+        for (const CfbEntry& entry : container->entries()) {
+            if (entry.path.compare(u"Workbook"_s, Qt::CaseInsensitive) == 0 ||
+                entry.path.compare(u"Book"_s, Qt::CaseInsensitive) == 0)
+                continue;
+            book->records.push_back(otherStreamRecord(entry));
+        }
+        return book;
     } catch (const BiffError& e) {
         return damaged(e.detail());
     } catch (const std::bad_alloc&) {

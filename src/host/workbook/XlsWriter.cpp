@@ -4,6 +4,9 @@
 #include "host/workbook/BiffStreamWriter.h"
 #include "host/workbook/CompoundFile.h"
 #include "host/workbook/XlsAnchors.h"
+#include "host/workbook/XlsOtherStreams.h"
+
+#include <functional>
 
 #include <QHash>
 
@@ -27,6 +30,7 @@ class RawPlaces {
 public:
     RawPlaces(const std::vector<RawRecord>& records, quint32 placeCount) : places_(placeCount) {
         for (const RawRecord& r : records) {
+            if (r.anchor == anchor::OtherStream) continue;
             if (r.anchor == anchor::WholeSubstream)
                 whole_.push_back(&r);
             else if (auto cell = anchor::cellOf(r.anchor))
@@ -134,7 +138,11 @@ private:
     }
 
     quint16 numberFormatId(const QString& format) {
-        if (const auto builtin = builtinNumberFormatId(format)) return quint16(*builtin);
+        // A built-in format spelt differently ("GENERAL", a local currency) keeps its spelling in a
+        // FORMAT record of its own.
+        if (const auto builtin = builtinNumberFormatId(format);
+            builtin && format == builtinNumberFormat(*builtin))
+            return quint16(*builtin);
         const auto it = customFormatIds_.constFind(format);
         if (it != customFormatIds_.constEnd()) return *it;
         const quint16 id = quint16(kFirstCustomFormat + customFormats_.size());
@@ -226,7 +234,8 @@ private:
 
     void writeGlobals() {
         const RawPlaces raws(book_.records, anchor::globals::Count);
-        const bool fresh = book_.records.empty();
+        const bool fresh = std::none_of(book_.records.begin(), book_.records.end(),
+                                        [](const RawRecord& r) { return r.anchor != anchor::OtherStream; });
         namespace g = anchor::globals;
 
         record(rec::Bof, bof(0x0005));
@@ -938,7 +947,17 @@ QByteArray writeWorkbook(const Workbook& book) {
     CfbEntry workbook;
     workbook.path = u"Workbook"_s;
     workbook.data = stream;
-    return CompoundFile::write({workbook});
+    QList<CfbEntry> entries{workbook};
+    QByteArray rootClsid;
+    for (const RawRecord& record : book.records) {
+        std::optional<CfbEntry> entry = otherStreamEntry(record);
+        if (!entry) continue;
+        if (entry->path.isEmpty())
+            rootClsid = entry->clsid;
+        else
+            entries.append(*entry);
+    }
+    return CompoundFile::write(entries, rootClsid);
 }
 
 Status writeWorkbook(const Workbook& book, QIODevice& device) {

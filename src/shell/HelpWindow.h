@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QTextBrowser;
+
+namespace skyledger {
+
+class UserDialogs;
+
+// The help window: the HTML pages of the Help folder beside the program in a browser with
+// back, forward and contents buttons. Topics are numbered; Help/topics.map names the page of each.
+class HelpWindow : public QWidget {
+    Q_OBJECT
+public:
+    HelpWindow(const QString& helpDir, QWidget* parent = nullptr);
+
+    // Shows the page of a topic; false (and nothing changes) when the topic has no page.
+    bool showTopic(int topic);
+    QTextBrowser* browser() const { return m_browser; }
+    // The page file of a topic in `helpDir`, or empty when the map or the page is missing.
+    static QString topicPage(const QString& helpDir, int topic);
+
+private:
+    QString m_helpDir;
+    QTextBrowser* m_browser;
+};
+
+// The topic the help command opens from every form: the contents page.
+inline constexpr int kHelpContentsTopic = 23;
+
+// The help command of the main window, the flight-entry form and the summaries form: opens (or
+// brings forward) the help window of `parent` at `topic`. A missing Help folder or page is told
+// through `dialogs`; the result is then null.
+HelpWindow* showHelpTopic(QWidget* parent, const QString& programDir, int topic, UserDialogs& dialogs);
+// The same with the program's message boxes.
+HelpWindow* showHelpTopic(QWidget* parent, const QString& programDir, int topic = kHelpContentsTopic);
+
+} // namespace skyledger

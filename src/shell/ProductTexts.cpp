@@ -1,0 +1,40 @@
+#include "shell/ProductTexts.h"
+
+#include "host/AppInfo.h"
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger {
+
+QString makerName() {
+    return u"Мастерская лётного учёта"_s;
+}
+
+QString copyrightText() {
+    return u"© 2004–2026 Мастерская лётного учёта"_s;
+}
+
+QString usageNotice() {
+    return u"Программа предназначена для личного учёта налёта лётчика. Замечания и предложения "
+           u"направляйте по адресу skyledger@example.org"_s;
+}
+
+QString rightsNotice() {
+    return u"Программа распространяется «как есть», без каких-либо гарантий. Итоги налёта, "
+           u"рассчитанные программой, сверяйте с официальными документами части. "
+           u"Новые версии и сведения о программе:"_s;
+}
+
+QString productWebAddress() {
+    return u"https://skyledger.example.org/"_s;
+}
+
+QString splashVersionText() {
+    return u"Version "_s + versionText();
+}
+
+QString aboutVersionText() {
+    return u"Версия   "_s + versionText();
+}
+
+} // namespace skyledger

@@ -1,0 +1,45 @@
+#include "shell/WindowRegistry.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace skyledger {
+
+void WindowRegistry::add(QWidget* window) {
+    if (!window || m_windows.contains(window)) return;
+    m_windows.append(window);
+    // Compared as a QObject only: by the time destroyed() fires the widget part is gone.
+    connect(window, &QObject::destroyed, this,
+            [this](QObject* gone) { m_windows.removeIf([gone](QWidget* w) { return w == gone; }); });
+}
+
+QList<QWidget*> WindowRegistry::windows() const {
+    return m_windows;
+}
+
+bool WindowRegistry::contains(const QWidget* window) const {
+    return m_windows.contains(window);
+}
+
+void WindowRegistry::unload(QWidget* window) {
+    QPointer<QWidget> guard(window);
+    if (guard) guard->close();
+    delete guard.data();
+}
+
+void WindowRegistry::unloadAllExcept(const QWidget* keep) {
+    // A window's own unload handling may load or unload others, so the list is read afresh each time.
+    for (;;) {
+        QWidget* next = nullptr;
+        for (QWidget* w : std::as_const(m_windows))
+            if (w != keep) {
+                next = w;
+                break;
+            }
+        if (!next) return;
+        emit unloading(next);
+        unload(next);
+    }
+}
+
+} // namespace skyledger

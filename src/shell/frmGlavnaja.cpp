@@ -1,0 +1,176 @@
+#include "shell/frmGlavnaja.h"
+
+#include "host/AppInfo.h"
+#include "shell/CoverFrame.h"
+#include "shell/HelpWindow.h"
+#include "shell/ProductArt.h"
+#include "shell/WindowRegistry.h"
+#include "shell/frmAbout.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger {
+
+frmGlavnaja::frmGlavnaja(SharedState& state, WindowRegistry& windows, const QString& programDir,
+                         QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_windows(windows), m_programDir(programDir), m_dialogs(this),
+      m_progress(nullptr, nullptr) {
+    setObjectName(u"frmGlavnaja"_s);
+    setWindowTitle(applicationTitle());
+    setWindowIcon(applicationIcon());
+    buildCover();
+    buildMenu();
+    m_progress = WidgetProgress(GrooveProgress1, lblGlav);
+    resize(720, 520);
+    m_windows.add(this);
+}
+
+void frmGlavnaja::buildCover() {
+    fraOblozhka = new CoverFrame(this);
+    fraOblozhka->setObjectName(u"fraOblozhka"_s);
+    fraOblozhka->setFrameShape(QFrame::NoFrame);
+    setCentralWidget(fraOblozhka);
+
+    QPalette gold = fraOblozhka->palette();
+    gold.setColor(QPalette::WindowText, CoverFrame::goldColor());
+
+    lblMORF = new QLabel(u"МИНИСТЕРСТВО ОБОРОНЫ РФ"_s, fraOblozhka);
+    lblMORF->setObjectName(u"lblMORF"_s);
+    lblMORF->setAlignment(Qt::AlignCenter);
+    QFont morfFont(u"Times New Roman"_s, 15, QFont::Bold);
+    morfFont.setStyleHint(QFont::Serif);
+    morfFont.setLetterSpacing(QFont::PercentageSpacing, 112);
+    lblMORF->setFont(morfFont);
+    lblMORF->setPalette(gold);
+
+    auto* emblem = new QLabel(fraOblozhka);
+    emblem->setObjectName(u"imgEmblem"_s);
+    emblem->setPixmap(drawCoverEmblem(150));
+    emblem->setAlignment(Qt::AlignCenter);
+
+    lblNazvanije = new QLabel(u"АЭРОТЕТРАДЬ"_s, fraOblozhka);
+    lblNazvanije->setObjectName(u"lblNazvanije"_s);
+    lblNazvanije->setAlignment(Qt::AlignCenter);
+    QFont titleFont(u"Times New Roman"_s, 40, QFont::Bold);
+    titleFont.setStyleHint(QFont::Serif);
+    titleFont.setLetterSpacing(QFont::PercentageSpacing, 108);
+    lblNazvanije->setFont(titleFont);
+    lblNazvanije->setPalette(gold);
+
+    lblGlav = new QLabel(fraOblozhka);
+    lblGlav->setObjectName(u"lblGlav"_s);
+    lblGlav->setAlignment(Qt::AlignCenter);
+    lblGlav->setWordWrap(true);
+    QPalette status = fraOblozhka->palette();
+    status.setColor(QPalette::WindowText, QColor(0xf1, 0xe8, 0xc8));
+    lblGlav->setPalette(status);
+
+    GrooveProgress1 = new QProgressBar(fraOblozhka);
+    GrooveProgress1->setObjectName(u"GrooveProgress1"_s);
+    GrooveProgress1->setRange(0, 100);
+    GrooveProgress1->setTextVisible(false);
+    GrooveProgress1->setVisible(false);
+    // A groove pressed into the cloth, filling with gold.
+    GrooveProgress1->setFixedHeight(14);
+    GrooveProgress1->setStyleSheet(
+        u"QProgressBar { border: 1px solid #d9b85f; border-radius: 2px; background: #15261b; }"
+        u"QProgressBar::chunk { background: #d9b85f; }"_s);
+
+    // The texts sit inside the stamped border that CoverFrame paints (spine on the left).
+    auto* layout = new QVBoxLayout(fraOblozhka);
+    layout->setContentsMargins(80, 52, 56, 44);
+    layout->setSpacing(10);
+    layout->addWidget(lblMORF);
+    layout->addStretch(2);
+    layout->addWidget(emblem);
+    layout->addSpacing(6);
+    layout->addWidget(lblNazvanije);
+    layout->addStretch(3);
+    layout->addWidget(lblGlav);
+    layout->addWidget(GrooveProgress1);
+}
+
+void frmGlavnaja::buildMenu() {
+    auto item = [this](QMenu* menu, const char16_t* name, const QString& caption, auto slot) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromUtf16(name));
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+
+    QMenu* mnuMode = menuBar()->addMenu(u"Режим работы"_s);
+    mnuMode->setObjectName(u"mnuMode"_s);
+    QMenu* mnuShow = mnuMode->addMenu(u"Просмотр"_s);
+    mnuShow->setObjectName(u"mnuShow"_s);
+    item(mnuShow, u"mnuFlightShift", u"подённого налёта"_s, &frmGlavnaja::mnuFlightShift_Click);
+    item(mnuShow, u"mnuLastSummary", u"последних итогов"_s, &frmGlavnaja::mnuLastSummary_Click);
+    item(mnuMode, u"mnuFillBookItem", u"Заполнение"_s, &frmGlavnaja::mnuFillBookItem_Click);
+    item(mnuMode, u"mnuSummaryBookItem", u"Подбить итоги за..."_s, &frmGlavnaja::mnuSummaryBookItem_Click);
+    item(mnuMode, u"mnuQuitItem", u"Выход"_s, &frmGlavnaja::mnuQuitItem_Click);
+
+    QMenu* mnuHelp = menuBar()->addMenu(u"Справка"_s);
+    mnuHelp->setObjectName(u"mnuHelp"_s);
+    item(mnuHelp, u"mnuAboutItem", u"о программе"_s, &frmGlavnaja::mnuAboutItem_Click);
+    item(mnuHelp, u"mnuHelpItem", u"помощь"_s, &frmGlavnaja::mnuHelpItem_Click);
+}
+
+void frmGlavnaja::tellNotYetAvailable(const QString& command) {
+    m_dialogs.tell(applicationTitle(),
+                   u"Команда «"_s + command +
+                       u"» появится в следующей версии этой сборки программы. Сейчас доступны "
+                       u"обложка, справка и сведения о программе."_s,
+                   MessageIcon::Information);
+}
+
+// The four commands below are taken over by the flight entry, the logbook viewer and the summaries.
+void frmGlavnaja::mnuFillBookItem_Click() {
+    tellNotYetAvailable(u"Заполнение"_s);
+}
+
+void frmGlavnaja::mnuFlightShift_Click() {
+    tellNotYetAvailable(u"Просмотр подённого налёта"_s);
+}
+
+void frmGlavnaja::mnuLastSummary_Click() {
+    tellNotYetAvailable(u"Просмотр последних итогов"_s);
+}
+
+void frmGlavnaja::mnuSummaryBookItem_Click() {
+    tellNotYetAvailable(u"Подбить итоги за..."_s);
+}
+
+void frmGlavnaja::mnuQuitItem_Click() {
+    close();
+}
+
+void frmGlavnaja::mnuAboutItem_Click() {
+    // A loaded about box is shown again rather than loaded a second time.
+    auto* about = findChild<frmAbout*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!about) {
+        about = new frmAbout(this);
+        m_windows.add(about);
+    }
+    about->show();
+    about->raise();
+    about->activateWindow();
+}
+
+void frmGlavnaja::mnuHelpItem_Click() {
+    showHelpTopic(this, m_programDir);
+}
+
+void frmGlavnaja::closeEvent(QCloseEvent* event) {
+    m_windows.unloadAllExcept(this);
+    event->accept();
+    deleteLater();
+    QCoreApplication::quit();
+}
+
+} // namespace skyledger

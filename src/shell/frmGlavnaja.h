@@ -1,0 +1,69 @@
+#pragma once
+
+#include "host/SharedState.h"
+#include "shell/QtUserDialogs.h"
+#include "shell/WidgetProgress.h"
+
+#include <QMainWindow>
+
+class QLabel;
+class QProgressBar;
+
+namespace skyledger {
+
+class CoverFrame;
+class WindowRegistry;
+
+// The main window "Аэротетрадь": the cover of the logbook and the program's only menu. It is the
+// hub: each command hands over to another window, and closing it (menu "Выход" or the title bar)
+// runs the quit sequence.
+class frmGlavnaja : public QMainWindow {
+    Q_OBJECT
+public:
+    // `programDir` is the folder of the program (logbook, reference database, Help/).
+    frmGlavnaja(SharedState& state, WindowRegistry& windows, const QString& programDir,
+                QWidget* parent = nullptr);
+
+    // What the other forms need from the hub.
+    SharedState& state() { return m_state; }
+    WindowRegistry& windows() { return m_windows; }
+    const QString& programDir() const { return m_programDir; }
+    // Status line lblGlav and progress bar GrooveProgress1, for the logbook creation.
+    Progress& progress() { return m_progress; }
+    UserDialogs& dialogs() { return m_dialogs; }
+
+public slots:
+    // "Режим работы".
+    void mnuFillBookItem_Click();    // "Заполнение"
+    void mnuFlightShift_Click();     // "Просмотр" → "подённого налёта"
+    void mnuLastSummary_Click();     // "Просмотр" → "последних итогов"
+    void mnuSummaryBookItem_Click(); // "Подбить итоги за..."
+    void mnuQuitItem_Click();        // "Выход": the quit sequence
+    // "Справка".
+    void mnuAboutItem_Click(); // "о программе"
+    void mnuHelpItem_Click();  // "помощь"
+
+protected:
+    // The quit sequence: every other loaded window is unloaded in load order, then this one, and
+    // the program ends.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildCover();
+    void buildMenu();
+    // Stand-in for a command whose window is not part of this build yet.
+    void tellNotYetAvailable(const QString& command);
+
+    SharedState& m_state;
+    WindowRegistry& m_windows;
+    QString m_programDir;
+    CoverFrame* fraOblozhka = nullptr;
+    QLabel* lblMORF = nullptr;
+    QLabel* lblNazvanije = nullptr;
+    QLabel* lblGlav = nullptr;
+    QProgressBar* GrooveProgress1 = nullptr;
+    QtUserDialogs m_dialogs;
+    WidgetProgress m_progress;
+};
+
+} // namespace skyledger

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+
+// Handles the next modal box a test triggers: once it is up, `act` sees it and answers it.
+// Tests call arm() before the action that opens the box; `seen` tells whether one came.
+class ModalCatcher {
+public:
+    bool seen = false;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+
+    void arm(std::function<void(QWidget*)> act = {}) {
+        seen = false;
+        QTimer::singleShot(0, [this, act] { poll(act, 200); });
+    }
+
+private:
+    void poll(std::function<void(QWidget*)> act, int triesLeft) {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) {
+            if (triesLeft > 0) QTimer::singleShot(10, [this, act, triesLeft] { poll(act, triesLeft - 1); });
+            return;
+        }
+        seen = true;
+        title = box->windowTitle();
+        if (auto* mb = qobject_cast<QMessageBox*>(box)) {
+            text = mb->text();
+            icon = mb->icon();
+        }
+        if (act)
+            act(box);
+        else if (auto* dialog = qobject_cast<QDialog*>(box))
+            dialog->accept();
+    }
+};

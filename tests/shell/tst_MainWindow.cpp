@@ -1,0 +1,252 @@
+#include "ModalCatcher.h"
+#include "host/SharedState.h"
+#include "shell/HelpWindow.h"
+#include "shell/WindowRegistry.h"
+#include "shell/frmGlavnaja.h"
+#include "support/TestPaths.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+
+using namespace Qt::StringLiterals;
+using namespace skyledger;
+
+class tst_MainWindow : public QObject {
+    Q_OBJECT
+
+private:
+    SharedState state;
+
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+private slots:
+    void coverAndCaption() {
+        WindowRegistry windows;
+        frmGlavnaja w(state, windows, u"."_s);
+        QCOMPARE(w.objectName(), u"frmGlavnaja"_s);
+        QCOMPARE(w.windowTitle(), u"Аэротетрадь"_s);
+        auto* cover = w.findChild<QFrame*>(u"fraOblozhka"_s);
+        QVERIFY(cover);
+        auto* morf = cover->findChild<QLabel*>(u"lblMORF"_s);
+        auto* title = cover->findChild<QLabel*>(u"lblNazvanije"_s);
+        auto* status = cover->findChild<QLabel*>(u"lblGlav"_s);
+        auto* bar = cover->findChild<QProgressBar*>(u"GrooveProgress1"_s);
+        QVERIFY(morf && title && status && bar);
+        QCOMPARE(morf->text(), u"МИНИСТЕРСТВО ОБОРОНЫ РФ"_s);
+        QVERIFY(morf->alignment() & Qt::AlignHCenter);
+        QCOMPARE(title->text(), u"АЭРОТЕТРАДЬ"_s);
+        QVERIFY(title->alignment() & Qt::AlignHCenter);
+        QCOMPARE(title->font().family(), u"Times New Roman"_s);
+        QVERIFY(title->font().bold());
+        QVERIFY(title->font().pointSizeF() > morf->font().pointSizeF());
+        QCOMPARE(status->text(), QString());
+        QVERIFY(bar->isHidden());
+    }
+
+    void menu_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("parentMenu");
+        QTest::newRow("mnuMode") << u"mnuMode"_s << u"Режим работы"_s << QString();
+        QTest::newRow("mnuShow") << u"mnuShow"_s << u"Просмотр"_s << u"mnuMode"_s;
+        QTest::newRow("mnuFlightShift") << u"mnuFlightShift"_s << u"подённого налёта"_s << u"mnuShow"_s;
+        QTest::newRow("mnuLastSummary") << u"mnuLastSummary"_s << u"последних итогов"_s << u"mnuShow"_s;
+        QTest::newRow("mnuFillBookItem") << u"mnuFillBookItem"_s << u"Заполнение"_s << u"mnuMode"_s;
+        QTest::newRow("mnuSummaryBookItem")
+            << u"mnuSummaryBookItem"_s << u"Подбить итоги за..."_s << u"mnuMode"_s;
+        QTest::newRow("mnuQuitItem") << u"mnuQuitItem"_s << u"Выход"_s << u"mnuMode"_s;
+        QTest::newRow("mnuHelp") << u"mnuHelp"_s << u"Справка"_s << QString();
+        QTest::newRow("mnuAboutItem") << u"mnuAboutItem"_s << u"о программе"_s << u"mnuHelp"_s;
+        QTest::newRow("mnuHelpItem") << u"mnuHelpItem"_s << u"помощь"_s << u"mnuHelp"_s;
+    }
+
+    void menu() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, parentMenu);
+        WindowRegistry windows;
+        frmGlavnaja w(state, windows, u"."_s);
+        QAction* action = nullptr;
+        if (auto* menu = w.findChild<QMenu*>(name))
+            action = menu->menuAction();
+        else
+            action = w.findChild<QAction*>(name);
+        QVERIFY2(action, qPrintable(name));
+        QCOMPARE(action->text(), caption);
+        QVERIFY(action->isEnabled());
+        QVERIFY(action->isVisible());
+        // Where the item hangs: the top-level menus on the menu bar, the others in their menu.
+        const QList<QAction*> siblings =
+            parentMenu.isEmpty() ? w.menuBar()->actions() : w.findChild<QMenu*>(parentMenu)->actions();
+        QVERIFY(siblings.contains(action));
+    }
+
+    void menuOrder() {
+        WindowRegistry windows;
+        frmGlavnaja w(state, windows, u"."_s);
+        QStringList texts;
+        const auto actions = w.findChild<QMenu*>(u"mnuMode"_s)->actions();
+        for (QAction* a : actions)
+            texts << a->text();
+        QCOMPARE(texts, (QStringList{u"Просмотр"_s, u"Заполнение"_s, u"Подбить итоги за..."_s, u"Выход"_s}));
+    }
+
+    // Every other loaded window is unloaded in load order (its own close handling runs), then the
+    // main window; from the menu and from the title bar alike.
+    void quitSequence_data() {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("Выход") << true;
+        QTest::newRow("title bar") << false;
+    }
+
+    void quitSequence() {
+        QFETCH(bool, fromMenu);
+        WindowRegistry windows;
+        QStringList order;
+        QStringList closeHandled;
+
+        auto* main = new frmGlavnaja(state, windows, u"."_s);
+        main->show();
+        auto loadForm = [&](const QString& name) {
+            auto* form = new QWidget;
+            form->setObjectName(name);
+            windows.add(form);
+            form->show();
+            return form;
+        };
+        QWidget* entry = loadForm(u"frmSMU"_s);
+        QWidget* resume = loadForm(u"frmResume"_s);
+        resume->hide(); // loaded but hidden, as after a totals run
+        main->findChild<QAction*>(u"mnuAboutItem"_s)->trigger();
+        QWidget* about = main->findChild<QDialog*>(u"frmAbout"_s);
+        QVERIFY(about);
+        main->findChild<QAction*>(u"mnuAboutItem"_s)->trigger(); // shown again, not loaded twice
+        QCOMPARE(main->findChildren<QDialog*>(u"frmAbout"_s).size(), 1);
+
+        const QList<QWidget*> loaded{main, entry, resume, about};
+        QCOMPARE(windows.windows(), loaded);
+        for (QWidget* w : loaded) {
+            connect(w, &QObject::destroyed, this, [&order, name = w->objectName()] { order << name; });
+        }
+        connect(&windows, &WindowRegistry::unloading, this,
+                [&closeHandled](QWidget* w) { closeHandled << w->objectName(); });
+
+        QPointer<frmGlavnaja> guard(main);
+        if (fromMenu)
+            main->findChild<QAction*>(u"mnuQuitItem"_s)->trigger();
+        else
+            main->close();
+        flushDeletes();
+
+        QCOMPARE(order, (QStringList{u"frmSMU"_s, u"frmResume"_s, u"frmAbout"_s, u"frmGlavnaja"_s}));
+        QCOMPARE(closeHandled, (QStringList{u"frmSMU"_s, u"frmResume"_s, u"frmAbout"_s}));
+        QVERIFY(guard.isNull());
+        QVERIFY(windows.windows().isEmpty());
+    }
+
+    // A window's own unload handling runs, even one that refuses to close (it is unloaded anyway).
+    void unloadRunsTheWindowsCloseHandling() {
+        class Stubborn : public QWidget {
+        public:
+            explicit Stubborn(int& closeEvents) : m_closeEvents(closeEvents) {}
+
+        protected:
+            void closeEvent(QCloseEvent* e) override {
+                ++m_closeEvents;
+                e->ignore();
+            }
+
+        private:
+            int& m_closeEvents;
+        };
+        WindowRegistry windows;
+        int closeEvents = 0;
+        QPointer<Stubborn> w = new Stubborn(closeEvents);
+        windows.add(w);
+        windows.unloadAllExcept(nullptr);
+        QVERIFY(w.isNull());
+        QCOMPARE(closeEvents, 1);
+        QVERIFY(windows.windows().isEmpty());
+    }
+
+    void progressDrivesBarAndStatus() {
+        WindowRegistry windows;
+        frmGlavnaja w(state, windows, u"."_s);
+        auto* bar = w.findChild<QProgressBar*>(u"GrooveProgress1"_s);
+        auto* status = w.findChild<QLabel*>(u"lblGlav"_s);
+        Progress& progress = w.progress();
+        progress.setVisible(true);
+        progress.setStatus(u"Создаётся новая пустая аэротетрадь. Ждите!"_s);
+        progress.setValue(25);
+        QVERIFY(!bar->isHidden());
+        QCOMPARE(bar->value(), 25);
+        QCOMPARE(status->text(), u"Создаётся новая пустая аэротетрадь. Ждите!"_s);
+        progress.setRange(0, 200);
+        progress.setValue(150);
+        QCOMPARE(bar->maximum(), 200);
+        QCOMPARE(bar->value(), 150);
+        progress.setVisible(false);
+        QVERIFY(bar->isHidden());
+    }
+
+    // "помощь" opens the contents page, topic 23, of the Help folder beside the program.
+    void helpItemOpensTopic23() {
+        WindowRegistry windows;
+        frmGlavnaja w(state, windows, test::sourceDir() + u"/data"_s);
+        w.show();
+        w.findChild<QAction*>(u"mnuHelpItem"_s)->trigger();
+        auto* help = w.findChild<HelpWindow*>();
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->browser()->source().fileName(), u"index.html"_s);
+    }
+
+    void helpItemWithoutHelpFolderTellsSo() {
+        QTemporaryDir empty;
+        WindowRegistry windows;
+        frmGlavnaja w(state, windows, empty.path());
+        w.show();
+        ModalCatcher catcher;
+        catcher.arm();
+        w.findChild<QAction*>(u"mnuHelpItem"_s)->trigger();
+        QVERIFY(catcher.seen);
+        QCOMPARE(catcher.title, u"Справка"_s);
+        QVERIFY(catcher.text.contains(u"Help"_s));
+        QVERIFY(!w.findChild<HelpWindow*>());
+    }
+
+    // Commands of later parts of the program say so instead of doing nothing.
+    void laterCommandsTellTheyAreComing_data() {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("Заполнение") << u"mnuFillBookItem"_s;
+        QTest::newRow("подённого налёта") << u"mnuFlightShift"_s;
+        QTest::newRow("последних итогов") << u"mnuLastSummary"_s;
+        QTest::newRow("Подбить итоги за...") << u"mnuSummaryBookItem"_s;
+    }
+
+    void laterCommandsTellTheyAreComing() {
+        QFETCH(QString, item);
+        WindowRegistry windows;
+        frmGlavnaja w(state, windows, u"."_s);
+        w.show();
+        ModalCatcher catcher;
+        catcher.arm();
+        w.findChild<QAction*>(item)->trigger();
+        QVERIFY(catcher.seen);
+        QCOMPARE(catcher.title, u"Аэротетрадь"_s);
+        QVERIFY(catcher.text.contains(u"следующей версии"_s));
+        QCOMPARE(catcher.icon, QMessageBox::Information);
+        QVERIFY(w.isVisible());
+    }
+};
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_MainWindow.moc"
