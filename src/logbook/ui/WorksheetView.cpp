@@ -213,23 +213,30 @@ void WorksheetView::updateScrollBars() {
 }
 
 void WorksheetView::ensureVisible(xls::CellRef cell) {
-    if (!sheet_) return;
+    if (!sheet_ || !geometry_) return;
     updateScrollBars();
+    // A cell below or right of the window becomes the last one in view.
     if (cell.row >= frozenRows()) {
-        if (cell.row < firstScrolledRow())
-            verticalScrollBar()->setValue(cell.row - frozenRows());
-        else
-            while (cell.row > lastVisibleRow() - 1 && firstScrolledRow() < cell.row &&
-                   verticalScrollBar()->value() < verticalScrollBar()->maximum())
-                verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
+        const double room = std::max(1.0, (viewport()->height() - headerHeight() - frozenHeight()) / scale_);
+        int first = firstScrolledRow();
+        if (cell.row < first)
+            first = cell.row;
+        else if (geometry_->rowY(cell.row + 1) - geometry_->rowY(first) > room)
+            first = std::min(cell.row, geometry_->rowAt(geometry_->rowY(cell.row + 1) - room) + 1);
+        if (first - frozenRows() > verticalScrollBar()->maximum())
+            verticalScrollBar()->setMaximum(first - frozenRows());
+        verticalScrollBar()->setValue(first - frozenRows());
     }
     if (cell.col >= frozenCols()) {
-        if (cell.col < firstScrolledCol())
-            horizontalScrollBar()->setValue(cell.col - frozenCols());
-        else
-            while (cell.col > lastVisibleCol() - 1 && firstScrolledCol() < cell.col &&
-                   horizontalScrollBar()->value() < horizontalScrollBar()->maximum())
-                horizontalScrollBar()->setValue(horizontalScrollBar()->value() + 1);
+        const double room = std::max(1.0, (viewport()->width() - headerWidth() - frozenWidth()) / scale_);
+        int first = firstScrolledCol();
+        if (cell.col < first)
+            first = cell.col;
+        else if (geometry_->columnX(cell.col + 1) - geometry_->columnX(first) > room)
+            first = std::min(cell.col, geometry_->columnAt(geometry_->columnX(cell.col + 1) - room) + 1);
+        if (first - frozenCols() > horizontalScrollBar()->maximum())
+            horizontalScrollBar()->setMaximum(first - frozenCols());
+        horizontalScrollBar()->setValue(first - frozenCols());
     }
 }
 

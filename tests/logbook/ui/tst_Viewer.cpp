@@ -6,7 +6,7 @@
 #include "host/workbook/SheetClipboard.h"
 #include "host/workbook/SheetFormatting.h"
 #include "host/workbook/XlsReader.h"
-#include "host/workbook/XlsWriter.h"
+#include "host/workbook/XlsSave.h"
 #include "logbook/NewLogbook.h"
 #include "logbook/SheetGeometry.h"
 #include "logbook/ui/LogbookViewing.h"
@@ -71,16 +71,11 @@ Workbook logbookWithFlights(int flights) {
 }
 
 Status writeFile(const Workbook& book, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return Error{u"Файл не открыт для записи."_s, file.errorString()};
-    const Status written = writeWorkbook(book, file);
-    if (!written) return written;
-    if (!file.commit()) return Error{u"Файл не записан."_s, file.errorString()};
-    return {};
+    return saveWorkbook(book, path);
 }
 
 WorkbookFiles testFiles() {
-    return {[](const QString& path) { return loadWorkbook(path); }, writeFile};
+    return xlsWorkbookFiles();
 }
 
 QByteArray fileBytes(const QString& path) {
@@ -348,24 +343,29 @@ void tst_Viewer::closeAfterEdit() {
 
 void tst_Viewer::failedSaveKeepsTheViewerOpen() {
     makeProgramDir();
+    const QByteArray before = fileBytes(path_);
     ScriptedDialogs dialogs;
-    dialogs.yesNoCancelAnswers = {YesNoCancel::Yes};
-    WorkbookFiles files = testFiles();
-    files.save = [](const Workbook&, const QString&) -> Status {
-        return Error{u"Аэротетрадь открыта в другой программе; закройте её там и повторите."_s, {}};
-    };
-    LogbookViewing viewing(dialogs, files);
+    dialogs.yesNoCancelAnswers = {YesNoCancel::Yes, YesNoCancel::Yes};
+    LogbookViewing viewing(dialogs);
     QVERIFY(viewing.ShowLogbook(dir_.path(), u"Лист1"_s));
     WorksheetView* view = viewing.viewer()->sheetView();
     view->setActiveCell({8, 20});
     view->startEditing(u"4"_s);
     QVERIFY(view->commitEditing());
+    // LibreOffice has the logbook open: our save would later be wiped by its own, so it is refused.
+    QFile lock(dir_.filePath(u".~lock.Skyledger.xls#"_s));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.close();
     QVERIFY(!viewing.CloseLogbook());
     QVERIFY(viewing.isOpen());
     QCOMPARE(dialogs.messages().size(), 1);
     QCOMPARE(dialogs.messages().first().icon, MessageIcon::Critical);
-    QVERIFY(dialogs.messages().first().text.contains(u"открыта в другой программе"_s));
     QVERIFY(viewing.viewer()->saveDecision().isEdited());
+    QCOMPARE(fileBytes(path_), before);
+    // Once the other program let go, the same close saves.
+    QVERIFY(lock.remove());
+    QVERIFY(viewing.CloseLogbook());
+    QCOMPARE(displayText(*loadWorkbook(path_).value().sheet(u"Лист1"), 8, 20), u"4"_s);
 }
 
 void tst_Viewer::damagedFileIsReported() {
