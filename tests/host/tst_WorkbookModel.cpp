@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(sheet.conditionalFormats[2].ranges, std::vector<CellRange>{a1(u"Q7:S17")});
         const ConditionalRule& rule = sheet.conditionalFormats[0].rules.at(0);
         QCOMPARE(rule.op, ConditionOperator::Equal);
-        QCOMPARE(rule.fontColor, std::optional<quint16>(2));
+        QCOMPARE(rule.fontColor, std::optional<quint16>(9)); // white in the default palette
         QCOMPARE(rule.fontStrike, std::optional<bool>(false));
         QCOMPARE(rule.formula1.toHex(), QByteArray("1e0000"));
         QCOMPARE(conditionalRulesAt(sheet, 10, 8).size(), size_t(1));
