@@ -1,0 +1,29 @@
+#pragma once
+
+#include "cli/Cli.h"
+#include "entry/EntryForm.h"
+#include "host/SharedState.h"
+#include "host/UserDialogs.h"
+
+#include <QJsonObject>
+#include <QStringList>
+
+namespace skyledger::cli {
+
+// Fills a freshly loaded entry form from NAME=VALUE words as the pilot would type them (the
+// date field holds today's date unless txtDate is given). Returns an empty text, or what is
+// wrong with the arguments.
+QString fillEntryForm(const CliContext& ctx, const QStringList& assignments, EntryForm& form,
+                      SharedState& state);
+
+// The entry form after a run as one JSON object: "fields" (text and visibility of every text
+// field and drop-down), "enabled" (cmdOK, cmdWrite), "messages" (title, text, icon in the order
+// shown) and "state" (the shared values the calculation sets).
+QJsonObject entryReportJson(const EntryForm& form, const SharedState& state,
+                            const QList<DialogRecord>& messages);
+
+// The same report as readable text.
+void printEntryReport(QTextStream& out, const EntryForm& form, const SharedState& state,
+                      const QList<DialogRecord>& messages);
+
+} // namespace skyledger::cli

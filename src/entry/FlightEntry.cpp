@@ -1,0 +1,141 @@
+#include "entry/FlightEntry.h"
+
+#include "host/DateText.h"
+#include "host/VbValue.h"
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger {
+
+namespace {
+const QString Su24 = u"Су-24"_s;
+} // namespace
+
+QString flightDateTitle() {
+    return u"Дата полётов"_s;
+}
+
+QString flightDateHint(const QDate& example) {
+    return u"Введите день, месяц и год через точку (год от 1930 до 2029), например "_s + dateToText(example);
+}
+
+std::optional<QString> checkedFlightDate(const QString& text) {
+    const auto date = parseDateText(text);
+    // dd.mm.yy names the years 1930-2029 only; a year outside them would be read back as another.
+    if (!date || date->year() < 1930 || date->year() > 2029) return std::nullopt;
+    return dateToText(*date);
+}
+
+void AskFlightDate(EntryForm& form, SharedState& state, UserDialogs& dialogs, const QDate& today) {
+    try {
+        const bool flownToday =
+            dialogs.askYesNo(flightDateTitle(), u"Полёты выполнялись сегодня?"_s, MessageIcon::Question);
+        state.FlightDate = dateToText(today);
+        if (!flownToday) {
+            // A typed date is asked again until it reads as a date, so that every later step can
+            // rely on the positions of dd.mm.yy; an empty answer (Cancel) leaves the date empty.
+            for (;;) {
+                const QString typed = dialogs.askText(
+                    flightDateTitle(), u"Введите дату полётов по образцу "_s + dateToText(today), QString());
+                if (typed.trimmed().isEmpty()) {
+                    state.FlightDate.clear();
+                    break;
+                }
+                if (const auto date = checkedFlightDate(typed)) {
+                    state.FlightDate = *date;
+                    break;
+                }
+                dialogs.tell(flightDateTitle(),
+                             u"«"_s + typed + u"» не читается как дата полётов. "_s + flightDateHint(today) +
+                                 u"."_s,
+                             MessageIcon::Exclamation);
+            }
+        }
+        form.txtDate = state.FlightDate;
+        state.CaptionMonth = state.FlightDate.mid(3, 2);
+    } catch (const VbError& e) {
+        dialogs.tell(u"Error in #MODULE#.#PROC#"_s, QString::number(e.number) + u": "_s + e.description,
+                     MessageIcon::Critical);
+    }
+}
+
+bool startFlightEntry(EntryForm& form, SharedState& state, UserDialogs& dialogs, const QDate& today) {
+    form = EntryForm();
+    AskFlightDate(form, state, dialogs, today);
+    return !form.txtDate.isEmpty();
+}
+
+void UpdateEntryState(EntryForm& form, SharedState& state) {
+    if (!form.cboTyp.text.isEmpty() && !form.txtTpolChas.isEmpty() && !form.txtTpolMin.isEmpty())
+        form.cmdOKEnabled = true;
+
+    if (form.optDSMU)
+        state.DayNightMark = u"Д"_s;
+    else if (form.optNSMU)
+        state.DayNightMark = u"Н"_s;
+
+    const bool su24 = form.cboTyp.text == Su24;
+    if (form.optForward)
+        state.SeatMark = su24 ? u"Л"_s : u"П"_s;
+    else if (form.optBack)
+        state.SeatMark = su24 ? u"Пр"_s : u"З"_s;
+}
+
+QString enterField(EntryForm& form, SharedState& state, const QString& name, const QString& value) {
+    if (bool* selected = form.option(name)) {
+        if (value == u"1") {
+            form.selectOption(name);
+        } else if (value == u"0") {
+            *selected = false;
+        } else {
+            return u"Вариант "_s + name + u" задаётся значением 1 (выбран) или 0 (не выбран), а не «"_s +
+                   value + u"»."_s;
+        }
+        UpdateEntryState(form, state);
+        return {};
+    }
+    if (name == u"cboTyp") {
+        if (!value.isEmpty() && !form.cboTyp.items.contains(value))
+            return u"Тип самолёта «"_s + value + u"» не из списка: "_s + form.cboTyp.items.join(u", "_s) +
+                   u"."_s;
+        form.cboTyp.choose(value);
+        UpdateEntryState(form, state);
+        cboTyp_LostFocus(form);
+        return {};
+    }
+    if (name == u"cboSys") {
+        form.cboSys.choose(value);
+        return {};
+    }
+    QString* text = form.text(name);
+    if (!text) return u"В форме нет поля "_s + name + u"."_s;
+    const int limit = EntryForm::textLimit(name);
+    if (limit > 0 && value.size() > limit)
+        return u"Поле "_s + name + u" принимает не больше "_s + QString::number(limit) + u" симв., а «"_s +
+               value + u"» длиннее."_s;
+    *text = value;
+    static const QStringList watched = {u"txtTpolChas"_s, u"txtTpolMin"_s,  u"txtBal"_s,      u"txtHn"_s,
+                                        u"txtHpol"_s,     u"txtShtorkaO"_s, u"txtShtorkaZ"_s, u"txtVidKm"_s};
+    if (watched.contains(name)) UpdateEntryState(form, state);
+    return {};
+}
+
+void cboTyp_LostFocus(EntryForm& form) {
+    const bool su24 = form.cboTyp.text == Su24;
+    form.optForwardCaption = su24 ? u"левое"_s : u"переднее"_s;
+    form.optBackCaption = su24 ? u"правое"_s : u"заднее"_s;
+}
+
+void tmrAlarm_Timer(EntryForm& form, SharedState& state) {
+    const int count = state.BlinkCount;
+    if (count > 5) form.tmrAlarmEnabled = false;
+    if (count == 0 || count == 2 || count == 4) form.txtDateBackColor = DateFieldRed;
+    if (count == 1 || count == 3 || count == 5) form.txtDateBackColor = DateFieldWhite;
+    state.BlinkCount += Int16(1);
+}
+
+void txtDate_GotFocus(EntryForm& form) {
+    form.tmrAlarmEnabled = false;
+}
+
+} // namespace skyledger

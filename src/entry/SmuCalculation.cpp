@@ -1,0 +1,309 @@
+#include "entry/SmuCalculation.h"
+
+#include "entry/FlightEntry.h"
+#include "entry/TableLookup.h"
+#include "host/ReferenceErrors.h"
+#include "host/VbValue.h"
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger {
+
+namespace {
+
+// Positions in the type list.
+constexpr int L39 = 0;
+constexpr int TypeCount = 6;
+
+// "The number of a text" held as a 16-bit integer.
+Int16 numberOf(const QString& text) {
+    return Int16::fromReal(leadingNumber(text));
+}
+
+// A flight-time field read strictly: a text that is not a number is the type-mismatch error.
+double strictFieldNumber(const QString& text, const QString& fieldCaption) {
+    if (const auto v = strictNumber(text)) return *v;
+    throw vb::typeMismatchError(u"налёт, поле «"_s + fieldCaption + u"»: «"_s + text + u"» — не число"_s);
+}
+
+void showOverflow(UserDialogs& dialogs) {
+    dialogs.tell(u"Ошибка переполнения"_s,
+                 u"Переполнение текстового окна ввода данных. Уберите лишний символ."_s, MessageIcon::None);
+    dialogs.tell(u"Ошибка"_s,
+                 u"По всей видимости, Вы допустили ошибку при вводе данных. Будьте внимательнее. После "_s
+                 u"нажатия ОК проверьте, закрылись ли приложения Access и  Excel. Для этого нажмите "_s
+                 u"Alt+Ctrl+Del. Появится список загруженных приложений. Завершите работу указанных. "_s
+                 u"Повторите ввод данных."_s,
+                 MessageIcon::None);
+}
+
+// The date field checked as the date dialogue checks a typed date; false (after telling the
+// pilot) when it holds no date, since the recording relies on the positions of dd.mm.yy.
+bool takeFlightDate(EntryForm& form, SharedState& state, UserDialogs& dialogs) {
+    const auto date = checkedFlightDate(form.txtDate);
+    if (!date) {
+        const QDate example(2004, 9, 24);
+        const QString text =
+            (form.txtDate.trimmed().isEmpty()
+                 ? u"Не введена дата полётов (поле «Число»). "_s
+                 : u"В поле «Число» записано «"_s + form.txtDate + u"», это не дата полётов. "_s) +
+            flightDateHint(example) + u", и снова нажмите Считать."_s;
+        dialogs.tell(flightDateTitle(), text, MessageIcon::Exclamation);
+        return false;
+    }
+    form.txtDate = *date;
+    state.FlightDate = *date;
+    state.CaptionMonth = date->mid(3, 2);
+    return true;
+}
+
+void resetWorkingValues(SharedState& s) {
+    s.TimeBelowClouds = s.TimeInClouds = s.TimeAboveClouds = s.TimeUnderHood = s.TimeOutsideHood = 0;
+    s.SmuBelowClouds = s.SmuTotal = 0;
+}
+
+// The hood time and the time-in-clouds fields: a positive time is shown, 0 hides the field, and
+// a negative one leaves it empty as it is.
+void showTime(ResultField& field, Int16 minutes) {
+    if (minutes > 0) {
+        field.text = minutesText(minutes);
+        field.visible = true;
+    } else if (minutes == 0) {
+        field.text.clear();
+        field.visible = false;
+    }
+}
+
+} // namespace
+
+QString calculationErrorTitle() {
+    return u"frmSMU.cmdOK_Click"_s;
+}
+
+QString minutesText(int minutes) {
+    const int rest = minutes % 60;
+    return QString::number(minutes / 60) + u'.' + QString::number(rest / 10) + QString::number(rest % 10);
+}
+
+void LoadTypeSettings(const EntryForm& form, SharedState& state) {
+    const int position = form.cboTyp.listIndex;
+    if (position < 0 || position >= TypeCount) return;
+
+    // The views come below-cloud tables first, each group in the order of the type list.
+    state.BelowCloudQuery = referenceViewNames().at(position);
+    state.InCloudQuery = referenceViewNames().at(TypeCount + position);
+
+    const bool night = form.optNSMU;
+    if (position == L39) {
+        state.MinBase1 = night ? 300 : 250;
+        state.MinVisibility1 = night ? 4.5f : 4.0f;
+        state.MinBase2 = night ? 400 : 300;
+        state.MinVisibility2 = night ? 5.0f : 4.5f;
+        // The Л-39 grid is keyed by the cloud top, the grids of the other types by the thickness.
+        state.CloudKey = state.CloudTop;
+        state.LandingMinBase = 300;
+        state.LandingMinVisibility = 3.0f;
+        state.ExerciseQuery = form.txtUpr;
+        state.ExerciseQueryPrepared = true;
+    } else {
+        state.MinBase1 = night ? 500 : 400;
+        state.MinVisibility1 = night ? 4.0f : 3.0f;
+        state.MinBase2 = night ? 600 : 500;
+        state.MinVisibility2 = night ? 5.0f : 4.0f;
+        // Су-25 included: its grid is keyed by the thickness like the others', not by whatever
+        // key an earlier calculation left behind.
+        state.CloudKey = state.CloudTop - state.CloudBase;
+    }
+}
+
+int ComputeSmuTimes(SharedState& s, ReferenceTables& tables) {
+    const bool hood = s.HoodCloseHeight > 0 && s.HoodOpenHeight > 0;
+    auto weatherAboveMinimum = [&s] {
+        return s.CloudBase > s.MinBase1 && s.Visibility > s.MinVisibility1 &&
+               (s.CloudBase > s.MinBase2 || s.Visibility > s.MinVisibility2);
+    };
+    auto hoodTime = [&] {
+        LookupHoodTime(s, tables);
+        s.TimeUnderHood = s.FlightTime - s.TimeOutsideHood;
+    };
+
+    if (s.CloudAmount < 7 || s.FlightTime <= 0) {
+        if (s.Visibility > s.MinVisibility1) {
+            if (!hood) return 2;
+            hoodTime();
+            return 1;
+        }
+        s.SmuBelowClouds = s.FlightTime;
+        return 3;
+    }
+
+    if (s.MaxAltitude < s.CloudBase) { // below the clouds
+        if (weatherAboveMinimum()) {
+            if (!hood) return 5;
+            hoodTime();
+            return 4;
+        }
+        if (!hood) {
+            s.SmuBelowClouds = s.FlightTime;
+            return 7;
+        }
+        hoodTime();
+        s.SmuBelowClouds = s.TimeOutsideHood;
+        return 6;
+    }
+
+    // Into the clouds.
+    LookupCloudTimes(s, tables);
+    const bool above = weatherAboveMinimum();
+    if (!hood) {
+        s.TimeAboveClouds = s.FlightTime - s.TimeBelowClouds - s.TimeInClouds;
+        if (above) return 10;
+        s.SmuBelowClouds = s.TimeBelowClouds;
+        return 13;
+    }
+    LookupHoodTime(s, tables);
+    if (s.TimeOutsideHood > s.TimeBelowClouds) {
+        s.TimeUnderHood = s.FlightTime - s.TimeOutsideHood;
+        s.TimeAboveClouds = s.TimeOutsideHood - s.TimeBelowClouds - s.TimeInClouds;
+        if (above) return 8;
+        s.SmuBelowClouds = s.TimeBelowClouds;
+        return 11;
+    }
+    s.TimeUnderHood = s.FlightTime - s.TimeOutsideHood - s.TimeInClouds;
+    if (above) return 9;
+    s.SmuBelowClouds = s.TimeOutsideHood;
+    return 12;
+}
+
+void RoundToMinutes(SharedState& s) {
+    for (Int16* seconds : {&s.TimeBelowClouds, &s.TimeInClouds, &s.TimeAboveClouds, &s.TimeUnderHood,
+                           &s.SmuBelowClouds, &s.TimeOutsideHood, &s.FlightTime})
+        *seconds = Int16::fromReal(seconds->value() / 60.0);
+    s.SmuTotal = s.SmuBelowClouds + s.TimeInClouds + s.TimeAboveClouds;
+}
+
+void AdjustMinutes(SharedState& s) {
+    // Rounding each part to minutes may lose or gain a minute against the flight time; at most
+    // one minute is given back or taken away.
+    if (s.HoodCloseHeight == 0 && s.HoodOpenHeight == 0 && s.SmuBelowClouds > 0) {
+        const Int16 sum = s.SmuBelowClouds + s.TimeInClouds + s.TimeAboveClouds;
+        if (s.FlightTime > sum) {
+            s.TimeInClouds += Int16(1);
+            s.SmuTotal = sum + Int16(1);
+        } else if (s.FlightTime < sum) {
+            s.TimeAboveClouds -= Int16(1);
+            s.SmuTotal = sum - Int16(1);
+        }
+    }
+
+    if (s.FlightCount >= 2) {
+        const Int16 n = s.FlightCount;
+        if (s.CloudTop < s.MaxAltitude) { // each flight of the series went through the clouds
+            s.TimeInClouds = n * s.TimeInClouds;
+            if (s.SmuBelowClouds == 0) s.SmuTotal = s.SmuTotal - (n - Int16(1)) * s.TimeBelowClouds;
+        } else if (s.CloudTop > s.MaxAltitude) { // the series stayed in the clouds
+            if (s.TimeInClouds > 0) s.TimeInClouds = s.FlightTime - n * s.TimeBelowClouds;
+            if (s.SmuBelowClouds == 0) s.SmuTotal = s.TimeInClouds;
+        }
+    }
+}
+
+void CheckEntryComplete(EntryForm& form, UserDialogs& dialogs) {
+    const bool role = form.optGavno || form.optTeacher || form.optPrivate;
+    const bool seat = form.optForward || form.optBack;
+    const bool dayNight = form.optDSMU || form.optNSMU;
+    if (!form.txtPol.isEmpty() && !form.txtUpr.isEmpty() && role && seat && dayNight)
+        form.cmdWriteEnabled = true;
+    else
+        dialogs.tell(u"Проверка данных"_s,
+                     u"Не все необходимые данные внесены. Исправьте и снова нажмите Считать."_s,
+                     MessageIcon::Exclamation);
+
+    if (form.cboTyp.text != u"Л-39") {
+        dialogs.tell(u"Информация"_s,
+                     u"Данная версия ограничена и предназначена только для ведения учёта и подбивания  "_s
+                     u"итогов по самолёту Л-39. Для других типов возможен только расчёт СМУ."_s,
+                     MessageIcon::Information);
+        form.cmdWriteEnabled = false;
+    }
+}
+
+CalculationRun cmdOK_Click(EntryForm& form, SharedState& s, UserDialogs& dialogs, ReferenceTables& tables) {
+    CalculationRun run;
+    try {
+        form.txtZakKab.text.clear();
+        form.txtObl.text.clear();
+        form.txtUMP.text.clear();
+        form.txtSMU.text.clear();
+        resetWorkingValues(s);
+
+        if (!takeFlightDate(form, s, dialogs)) {
+            run.outcome = CalculationOutcome::BadDate;
+            return run;
+        }
+
+        s.MaxAltitude = numberOf(form.txtHpol);
+        if (s.MaxAltitude == 0) {
+            dialogs.tell(u"Высота"_s, u"На такой высоте можно только ползать. Не забывайте вводить высоту."_s,
+                         MessageIcon::None);
+            run.outcome = CalculationOutcome::NoAltitude;
+            return run;
+        }
+
+        s.FlightTime = Int16::fromReal(strictFieldNumber(form.txtTpolMin, u"мин"_s) * 60 +
+                                       strictFieldNumber(form.txtTpolChas, u"ч"_s) * 3600);
+        s.CloudAmount = numberOf(form.txtBal);
+        if (s.CloudAmount > 10) {
+            s.CloudAmount = 10;
+            form.txtBal = u"10"_s;
+        }
+        s.FlightCount = numberOf(form.txtPol);
+        s.CloudBase = numberOf(form.txtHn);
+        s.CloudTop = numberOf(form.txtHv);
+        if (s.CloudTop == 0) {
+            s.CloudTop = 12000;
+            s.CloudKey = 10000;
+        }
+        s.Visibility = static_cast<float>(leadingNumber(form.txtVidKm) + 0.1 * leadingNumber(form.txtVidSm));
+        if (s.Visibility == 0) s.Visibility = 10;
+        s.HoodCloseHeight = numberOf(form.txtShtorkaZ);
+        s.HoodOpenHeight = numberOf(form.txtShtorkaO);
+
+        // There are never more landings than approaches.
+        if (!form.txtZah.isEmpty() && !form.txtPos.isEmpty() &&
+            leadingNumber(form.txtZah) < leadingNumber(form.txtPos))
+            form.txtPos = form.txtZah;
+
+        LoadTypeSettings(form, s);
+        run.smuCase = ComputeSmuTimes(s, tables);
+        RoundToMinutes(s);
+        AdjustMinutes(s);
+
+        showTime(form.txtZakKab, s.TimeUnderHood);
+        showTime(form.txtObl, s.TimeInClouds);
+        if (s.SmuTotal > 0) {
+            form.txtSMU.text = minutesText(s.SmuTotal);
+            form.txtSMU.visible = true;
+        }
+
+        if (s.Visibility < s.LandingMinVisibility || (s.CloudBase != 0 && s.CloudBase < s.LandingMinBase)) {
+            form.txtUMP.text = form.txtPos;
+            form.txtUMP.visible = true;
+        }
+        if (form.txtUMP.text.isEmpty()) form.txtUMP.visible = false;
+
+        CheckEntryComplete(form, dialogs);
+    } catch (const VbError& e) {
+        if (e.number == vb::Overflow) {
+            showOverflow(dialogs);
+            run.outcome = CalculationOutcome::Overflow;
+        } else {
+            dialogs.tell(calculationErrorTitle(), QString::number(e.number) + u": "_s + e.description,
+                         MessageIcon::Critical);
+            run.outcome = CalculationOutcome::Failed;
+        }
+    }
+    return run;
+}
+
+} // namespace skyledger

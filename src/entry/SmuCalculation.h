@@ -1,0 +1,56 @@
+#pragma once
+
+#include "entry/EntryForm.h"
+#include "entry/ReferenceTables.h"
+#include "host/SharedState.h"
+#include "host/UserDialogs.h"
+
+#include <QString>
+
+namespace skyledger {
+
+// How a press of "Считать" ended.
+enum class CalculationOutcome {
+    Completed,  // results shown and the entry checked (its messages may still have been shown)
+    NoAltitude, // the maximum altitude was 0 or missing
+    BadDate,    // the date field does not hold a date
+    Overflow,   // a number beyond the 16-bit range; the two overflow messages were shown
+    Failed,     // any other error; its number and description were shown
+};
+
+// What a press of "Считать" did: how it ended, and which of the thirteen weather and hood cases
+// (1-13) decided the times, 0 when it ended before that.
+struct CalculationRun {
+    CalculationOutcome outcome = CalculationOutcome::Completed;
+    int smuCase = 0;
+};
+
+// The title of the message that reports an unexpected error of the calculation.
+QString calculationErrorTitle();
+
+// Minutes as the form shows them: hours, a point and two minute digits (65 -> "1.05").
+QString minutesText(int minutes);
+
+// Sets the chosen type's reference views, weather minima, landing minima (Л-39 only), the
+// column key of its in-cloud grid and, for Л-39, the exercise lookup. Nothing when no type is chosen.
+void LoadTypeSettings(const EntryForm& form, SharedState& state);
+
+// Decides the weather and hood case and computes its times in seconds, calling the lookups as
+// the case needs; returns the case number 1-13. Throws VbError.
+int ComputeSmuTimes(SharedState& state, ReferenceTables& tables);
+
+// Turns the working times from seconds into whole minutes (halves to even) and sums SmuTotal.
+void RoundToMinutes(SharedState& state);
+
+// Corrects a rounding minute of a flight without hood and scales the times to a series of like flights.
+void AdjustMinutes(SharedState& state);
+
+// Enables "Записать" when the entry holds what the recording needs, and only for Л-39.
+void CheckEntryComplete(EntryForm& form, UserDialogs& dialogs);
+
+// "Считать": reads the form, computes the СМУ times and shows them. Every error is reported to
+// the user here; nothing is thrown.
+CalculationRun cmdOK_Click(EntryForm& form, SharedState& state, UserDialogs& dialogs,
+                           ReferenceTables& tables);
+
+} // namespace skyledger

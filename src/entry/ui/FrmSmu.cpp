@@ -1,0 +1,507 @@
+#include "entry/ui/FrmSmu.h"
+
+#include "entry/FlightEntry.h"
+#include "entry/SmuCalculation.h"
+#include "host/AppInfo.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger {
+
+namespace {
+
+// Passes the questions of a procedure on, but first shows the form as the procedure has filled it
+// so far: a message about the results appears with the results already on the screen.
+class ShowingDialogs : public UserDialogs {
+public:
+    ShowingDialogs(UserDialogs& inner, std::function<void()> show) : inner_(inner), show_(std::move(show)) {}
+    void tell(const QString& title, const QString& text, MessageIcon icon) override {
+        show_();
+        inner_.tell(title, text, icon);
+    }
+    bool askYesNo(const QString& title, const QString& text, MessageIcon icon) override {
+        show_();
+        return inner_.askYesNo(title, text, icon);
+    }
+    QString askText(const QString& title, const QString& prompt, const QString& defaultText) override {
+        show_();
+        return inner_.askText(title, prompt, defaultText);
+    }
+
+private:
+    UserDialogs& inner_;
+    std::function<void()> show_;
+};
+
+QColor colourOf(std::uint32_t rgb) {
+    return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | rgb));
+}
+
+void setTextIfChanged(QLineEdit* edit, const QString& text) {
+    if (edit->text() != text) edit->setText(text);
+}
+
+// An auto-exclusive option that is checked cannot simply be unchecked.
+void setOption(QRadioButton* option, bool selected) {
+    if (option->isChecked() == selected) return;
+    if (!selected) option->setAutoExclusive(false);
+    option->setChecked(selected);
+    option->setAutoExclusive(true);
+}
+
+void setResult(QLineEdit* edit, const ResultField& field) {
+    setTextIfChanged(edit, field.text);
+    edit->setHidden(!field.visible);
+}
+
+ResultField resultOf(const QLineEdit* edit) {
+    return {edit->text(), !edit->isHidden()};
+}
+
+} // namespace
+
+FrmSmu::FrmSmu(SharedState& state, UserDialogs& dialogs, ReferenceTables& tables, Clock today,
+               QWidget* parent)
+    : QWidget(parent, Qt::Window), state_(state), dialogs_(dialogs), tables_(tables),
+      today_(std::move(today)) {
+    setObjectName(u"frmSMU"_s);
+    setWindowTitle(applicationTitle());
+    buildControls();
+    connectHandlers();
+    setEntryForm(EntryForm()); // Form_Load: the entries, everything off and hidden
+}
+
+void FrmSmu::buildControls() {
+    const QFontMetrics metrics(font());
+    // A text field as wide as the characters it accepts (at least two), plus its frame.
+    auto field = [&](const QString& name, int widthInChars = 0) {
+        auto* edit = new QLineEdit;
+        edit->setObjectName(name);
+        const int limit = EntryForm::textLimit(name);
+        if (limit > 0) edit->setMaxLength(limit);
+        const int chars = widthInChars > 0 ? widthInChars : std::max(limit, 2) + 1;
+        edit->setFixedWidth(metrics.horizontalAdvance(QString(chars, u'0')) + 14);
+        return edit;
+    };
+    auto result = [&](const QString& name, int widthInChars = 0) {
+        QLineEdit* edit = field(name, widthInChars);
+        QSizePolicy policy = edit->sizePolicy();
+        policy.setRetainSizeWhenHidden(true); // the frame keeps its shape while the result is hidden
+        edit->setSizePolicy(policy);
+        return edit;
+    };
+    auto option = [](const QString& name, const QString& caption) {
+        auto* button = new QRadioButton(caption);
+        button->setObjectName(name);
+        return button;
+    };
+    auto frame = [](const QString& name, const QString& title) {
+        auto* box = new QGroupBox(title);
+        box->setObjectName(name);
+        return box;
+    };
+    auto label = [](const QString& caption, QWidget* buddy) {
+        auto* l = new QLabel(caption);
+        l->setBuddy(buddy);
+        return l;
+    };
+    auto button = [](const QString& name, const QString& caption) {
+        auto* b = new QPushButton(caption);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    cboTyp_ = new QComboBox;
+    cboTyp_->setObjectName(u"cboTyp"_s);
+    cboTyp_->setMinimumContentsLength(8);
+    cboSys_ = new QComboBox;
+    cboSys_->setObjectName(u"cboSys"_s);
+    cboSys_->setEditable(true); // a system not in the list may be typed
+    cboSys_->setInsertPolicy(QComboBox::NoInsert);
+    cboSys_->setMinimumContentsLength(7);
+
+    txtDate_ = field(u"txtDate"_s, 9);
+    txtDate_->setAutoFillBackground(true);
+    txtTpolChas_ = field(u"txtTpolChas"_s);
+    txtTpolMin_ = field(u"txtTpolMin"_s);
+    txtZakKab_ = result(u"txtZakKab"_s, 5);
+    txtBal_ = field(u"txtBal"_s);
+    txtHn_ = field(u"txtHn"_s);
+    txtHv_ = field(u"txtHv"_s);
+    txtVidKm_ = field(u"txtVidKm"_s);
+    txtVidSm_ = field(u"txtVidSm"_s);
+    txtShtorkaZ_ = field(u"txtShtorkaZ"_s);
+    txtShtorkaO_ = field(u"txtShtorkaO"_s);
+    txtHpol_ = field(u"txtHpol"_s);
+    txtHmin_ = field(u"txtHmin"_s);
+    txtObl_ = result(u"txtObl"_s, 6);
+    txtSMU_ = result(u"txtSMU"_s, 6);
+    txtPol_ = field(u"txtPol"_s);
+    txtUpr_ = field(u"txtUpr"_s);
+    txtVzl_ = field(u"txtVzl"_s);
+    txtZah_ = field(u"txtZah"_s);
+    txtPos_ = field(u"txtPos"_s);
+    txtUMP_ = result(u"txtUMP"_s);
+
+    optDSMU_ = option(u"optDSMU"_s, u"день"_s);
+    optNSMU_ = option(u"optNSMU"_s, u"ночь"_s);
+    optForward_ = option(u"optForward"_s, u"переднее"_s);
+    optBack_ = option(u"optBack"_s, u"заднее"_s);
+    optGavno_ = option(u"optGavno"_s, u"в составе экип."_s);
+    optTeacher_ = option(u"optTeacher"_s, u"инструкторсий"_s);
+    optPrivate_ = option(u"optPrivate"_s, u"на себя"_s);
+
+    cmdOK_ = button(u"cmdOK"_s, u"Считать"_s);
+    cmdWrite_ = button(u"cmdWrite"_s, u"Записать"_s);
+    cmdShow_ = button(u"cmdShow"_s, u"Просмотр"_s);
+    cmdChangeDate_ = button(u"cmdChangeDate"_s, u"Изменить дату"_s);
+    cmdHelp_ = button(u"cmdHelp"_s, u"Помощь"_s);
+    cmdQuit_ = button(u"cmdQuit"_s, u"Выход"_s);
+    lblOgid_ = new QLabel(u"Ждём' с..."_s);
+    lblOgid_->setObjectName(u"lblOgid"_s);
+    lblOgid_->setHidden(true);
+    QSizePolicy waitPolicy = lblOgid_->sizePolicy();
+    waitPolicy.setRetainSizeWhenHidden(true);
+    lblOgid_->setSizePolicy(waitPolicy);
+
+    tmrAlarm_ = new QTimer(this);
+    tmrAlarm_->setObjectName(u"tmrAlarm"_s);
+    tmrAlarm_->setInterval(1000);
+
+    // The frames, laid out like the logbook's paper form: the day and the aircraft first, then
+    // time and weather, hood and altitudes, and the landing systems.
+    auto* fraChislo = frame(u"fraChislo"_s, u"Число"_s);
+    (new QHBoxLayout(fraChislo))->addWidget(txtDate_);
+
+    auto* fraTyp = frame(u"fraTyp"_s, u" Тип самолёта"_s);
+    (new QHBoxLayout(fraTyp))->addWidget(cboTyp_);
+
+    auto* fraPolety = frame(u"fraPolety"_s, u"   Полёты"_s);
+    auto* dayNight = new QVBoxLayout(fraPolety);
+    dayNight->addWidget(optDSMU_);
+    dayNight->addWidget(optNSMU_);
+
+    auto* fraSidenie = frame(u"fraSidenie"_s, u"Сидение"_s);
+    auto* seat = new QVBoxLayout(fraSidenie);
+    seat->addWidget(optForward_);
+    seat->addWidget(optBack_);
+
+    auto* fraPolet = frame(u"fraPolet"_s, u"Полёт"_s);
+    auto* role = new QVBoxLayout(fraPolet);
+    role->addWidget(optGavno_);
+    role->addWidget(optTeacher_);
+    role->addWidget(optPrivate_);
+
+    auto* fraNalet = frame(u"fraNalet"_s, u"Налёт"_s);
+    auto* time = new QGridLayout(fraNalet);
+    time->addWidget(new QLabel(u"общий"_s), 0, 0);
+    time->addWidget(txtTpolChas_, 0, 1);
+    time->addWidget(label(u"ч"_s, txtTpolChas_), 0, 2);
+    time->addWidget(txtTpolMin_, 0, 3);
+    time->addWidget(label(u"мин"_s, txtTpolMin_), 0, 4);
+    time->addWidget(label(u"  в зак.каб."_s, txtZakKab_), 1, 0);
+    time->addWidget(txtZakKab_, 1, 1, 1, 2);
+    time->setColumnStretch(5, 1);
+
+    auto* fraOblachnost = frame(u"fraOblachnost"_s, u"Облачность, м"_s);
+    auto* clouds = new QGridLayout(fraOblachnost);
+    clouds->addWidget(label(u"баллов"_s, txtBal_), 0, 0);
+    clouds->addWidget(txtBal_, 1, 0);
+    clouds->addWidget(label(u"Нн"_s, txtHn_), 0, 1);
+    clouds->addWidget(txtHn_, 1, 1);
+    clouds->addWidget(label(u"Нв"_s, txtHv_), 0, 2);
+    clouds->addWidget(txtHv_, 1, 2);
+
+    auto* fraVidimost = frame(u"fraVidimost"_s, u"Видимость,км"_s);
+    auto* visibility = new QHBoxLayout(fraVidimost);
+    visibility->addWidget(txtVidKm_);
+    visibility->addWidget(label(u","_s, txtVidSm_));
+    visibility->addWidget(txtVidSm_);
+    visibility->addStretch();
+
+    auto* fraSMU = frame(u"fraSMU"_s, u"в СМУ"_s);
+    auto* smu = new QGridLayout(fraSMU);
+    smu->addWidget(label(u"в обл."_s, txtObl_), 0, 0);
+    smu->addWidget(txtObl_, 0, 1);
+    smu->addWidget(label(u"всего"_s, txtSMU_), 1, 0);
+    smu->addWidget(txtSMU_, 1, 1);
+
+    auto* fraShtorka = frame(u"fraShtorka"_s, u"Использование шторки"_s);
+    auto* hood = new QGridLayout(fraShtorka);
+    hood->addWidget(label(u"высота закрытия, м"_s, txtShtorkaZ_), 0, 0);
+    hood->addWidget(txtShtorkaZ_, 0, 1);
+    hood->addWidget(label(u"высота открытия, м"_s, txtShtorkaO_), 1, 0);
+    hood->addWidget(txtShtorkaO_, 1, 1);
+
+    auto* fraVysota = frame(u"fraVysota"_s, u"Высота п-та, м"_s);
+    auto* altitude = new QGridLayout(fraVysota);
+    altitude->addWidget(label(u"макс."_s, txtHpol_), 0, 0);
+    altitude->addWidget(txtHpol_, 0, 1);
+    altitude->addWidget(label(u"мин."_s, txtHmin_), 1, 0);
+    altitude->addWidget(txtHmin_, 1, 1);
+
+    auto* fraPolotov = frame(u"fraPolotov"_s, u"Полётов"_s);
+    (new QHBoxLayout(fraPolotov))->addWidget(txtPol_);
+
+    auto* fraUpr = frame(u"fraUpr"_s, u"№ упр."_s);
+    auto* exercise = new QGridLayout(fraUpr);
+    exercise->addWidget(txtUpr_, 0, 0, 1, 2);
+    exercise->addWidget(label(u"Взл. при мин."_s, txtVzl_), 1, 0);
+    exercise->addWidget(txtVzl_, 1, 1);
+
+    auto* fraSistemy = frame(u"fraSistemy"_s, u"Применение посадочных систем"_s);
+    auto* systems = new QGridLayout(fraSistemy);
+    systems->addWidget(label(u"Система"_s, cboSys_), 0, 0);
+    systems->addWidget(cboSys_, 1, 0);
+    systems->addWidget(label(u"зах."_s, txtZah_), 0, 1);
+    systems->addWidget(txtZah_, 1, 1);
+    systems->addWidget(label(u"пос."_s, txtPos_), 0, 2);
+    systems->addWidget(txtPos_, 1, 2);
+    systems->addWidget(label(u"УМП"_s, txtUMP_), 0, 3);
+    systems->addWidget(txtUMP_, 1, 3);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(fraChislo, 0, 0);
+    grid->addWidget(fraTyp, 0, 1);
+    grid->addWidget(fraPolety, 0, 2);
+    grid->addWidget(fraSidenie, 0, 3);
+    grid->addWidget(fraPolet, 0, 4);
+    grid->addWidget(fraNalet, 1, 0, 1, 2);
+    grid->addWidget(fraOblachnost, 1, 2, 1, 2);
+    grid->addWidget(fraVidimost, 1, 4);
+    grid->addWidget(fraShtorka, 2, 0, 1, 2);
+    grid->addWidget(fraVysota, 2, 2);
+    grid->addWidget(fraSMU, 2, 3, 1, 2);
+    grid->addWidget(fraPolotov, 3, 0);
+    grid->addWidget(fraUpr, 3, 1);
+    grid->addWidget(fraSistemy, 3, 2, 1, 3);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(lblOgid_);
+    buttons->addStretch();
+    for (QPushButton* b : {cmdOK_, cmdWrite_, cmdShow_, cmdChangeDate_, cmdHelp_, cmdQuit_})
+        buttons->addWidget(b);
+
+    auto* form = new QVBoxLayout(this);
+    form->addLayout(grid);
+    form->addLayout(buttons);
+    form->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Tab order as the paper form is read.
+    const QList<QWidget*> order = {
+        txtDate_,    cboTyp_,        optDSMU_,     optNSMU_,   optForward_, optBack_, optGavno_, optTeacher_,
+        optPrivate_, txtTpolChas_,   txtTpolMin_,  txtZakKab_, txtBal_,     txtHn_,   txtHv_,    txtVidKm_,
+        txtVidSm_,   txtShtorkaZ_,   txtShtorkaO_, txtHpol_,   txtHmin_,    txtObl_,  txtSMU_,   txtPol_,
+        txtUpr_,     txtVzl_,        cboSys_,      txtZah_,    txtPos_,     txtUMP_,  cmdOK_,    cmdWrite_,
+        cmdShow_,    cmdChangeDate_, cmdHelp_,     cmdQuit_,
+    };
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    cboTyp_->setFocus();
+}
+
+void FrmSmu::connectHandlers() {
+    auto changed = [this] {
+        if (!applying_) run([this](EntryForm& form, UserDialogs&) { UpdateEntryState(form, state_); });
+    };
+    connect(cboTyp_, &QComboBox::currentIndexChanged, this, changed);
+    for (QLineEdit* watched :
+         {txtTpolChas_, txtTpolMin_, txtBal_, txtHn_, txtHpol_, txtShtorkaO_, txtShtorkaZ_, txtVidKm_})
+        connect(watched, &QLineEdit::textChanged, this, changed);
+    for (QRadioButton* option : {optDSMU_, optNSMU_, optForward_, optBack_})
+        connect(option, &QRadioButton::clicked, this, changed);
+
+    cboTyp_->installEventFilter(this);
+    txtDate_->installEventFilter(this);
+    connect(tmrAlarm_, &QTimer::timeout, this,
+            [this] { run([this](EntryForm& form, UserDialogs&) { tmrAlarm_Timer(form, state_); }); });
+
+    connect(cmdOK_, &QPushButton::clicked, this, [this] {
+        run([this](EntryForm& form, UserDialogs& dialogs) { cmdOK_Click(form, state_, dialogs, tables_); });
+    });
+    connect(cmdChangeDate_, &QPushButton::clicked, this, [this] {
+        run([this](EntryForm& form, UserDialogs& dialogs) {
+            AskFlightDate(form, state_, dialogs, today_());
+        });
+    });
+    connect(cmdWrite_, &QPushButton::clicked, this, &FrmSmu::writeRequested);
+    connect(cmdShow_, &QPushButton::clicked, this, &FrmSmu::showRequested);
+    connect(cmdHelp_, &QPushButton::clicked, this, &FrmSmu::helpRequested);
+    connect(cmdQuit_, &QPushButton::clicked, this, &QWidget::close);
+}
+
+bool FrmSmu::startEntry() {
+    bool keep = false;
+    run([this, &keep](EntryForm& form, UserDialogs& dialogs) {
+        keep = startFlightEntry(form, state_, dialogs, today_());
+    });
+    cboTyp_->setFocus();
+    return keep;
+}
+
+void FrmSmu::run(const std::function<void(EntryForm&, UserDialogs&)>& procedure) {
+    const bool wasRunning = running_;
+    running_ = true;
+    EntryForm form = entryForm();
+    ShowingDialogs dialogs(dialogs_, [this, &form] { setEntryForm(form); });
+    procedure(form, dialogs);
+    setEntryForm(form);
+    running_ = wasRunning;
+}
+
+EntryForm FrmSmu::entryForm() const {
+    EntryForm f;
+    f.cboTyp.text = cboTyp_->currentText();
+    f.cboTyp.listIndex = cboTyp_->currentIndex();
+    f.cboSys.choose(cboSys_->currentText());
+    f.txtTpolChas = txtTpolChas_->text();
+    f.txtTpolMin = txtTpolMin_->text();
+    f.txtBal = txtBal_->text();
+    f.txtHn = txtHn_->text();
+    f.txtHv = txtHv_->text();
+    f.txtVidKm = txtVidKm_->text();
+    f.txtVidSm = txtVidSm_->text();
+    f.txtShtorkaZ = txtShtorkaZ_->text();
+    f.txtShtorkaO = txtShtorkaO_->text();
+    f.txtHpol = txtHpol_->text();
+    f.txtHmin = txtHmin_->text();
+    f.txtDate = txtDate_->text();
+    f.txtPol = txtPol_->text();
+    f.txtZah = txtZah_->text();
+    f.txtPos = txtPos_->text();
+    f.txtUpr = txtUpr_->text();
+    f.txtVzl = txtVzl_->text();
+    f.optDSMU = optDSMU_->isChecked();
+    f.optNSMU = optNSMU_->isChecked();
+    f.optForward = optForward_->isChecked();
+    f.optBack = optBack_->isChecked();
+    f.optGavno = optGavno_->isChecked();
+    f.optTeacher = optTeacher_->isChecked();
+    f.optPrivate = optPrivate_->isChecked();
+    f.optForwardCaption = optForward_->text();
+    f.optBackCaption = optBack_->text();
+    f.txtZakKab = resultOf(txtZakKab_);
+    f.txtObl = resultOf(txtObl_);
+    f.txtSMU = resultOf(txtSMU_);
+    f.txtUMP = resultOf(txtUMP_);
+    f.cmdOKEnabled = cmdOK_->isEnabled();
+    f.cmdWriteEnabled = cmdWrite_->isEnabled();
+    f.lblOgidVisible = !lblOgid_->isHidden();
+    f.tmrAlarmEnabled = tmrAlarm_->isActive();
+    f.txtDateBackColor = txtDate_->palette().color(QPalette::Base).rgb() & 0xFFFFFFu;
+    return f;
+}
+
+void FrmSmu::setEntryForm(const EntryForm& f) {
+    const bool wasApplying = applying_;
+    applying_ = true;
+    if (cboTyp_->count() != f.cboTyp.items.size()) {
+        cboTyp_->clear();
+        cboTyp_->addItems(f.cboTyp.items);
+    }
+    cboTyp_->setCurrentIndex(f.cboTyp.listIndex);
+    if (cboSys_->count() != f.cboSys.items.size()) {
+        cboSys_->clear();
+        cboSys_->addItems(f.cboSys.items);
+    }
+    if (cboSys_->currentText() != f.cboSys.text) {
+        cboSys_->setCurrentIndex(f.cboSys.listIndex);
+        if (f.cboSys.listIndex < 0) cboSys_->setEditText(f.cboSys.text);
+    }
+    setTextIfChanged(txtTpolChas_, f.txtTpolChas);
+    setTextIfChanged(txtTpolMin_, f.txtTpolMin);
+    setTextIfChanged(txtBal_, f.txtBal);
+    setTextIfChanged(txtHn_, f.txtHn);
+    setTextIfChanged(txtHv_, f.txtHv);
+    setTextIfChanged(txtVidKm_, f.txtVidKm);
+    setTextIfChanged(txtVidSm_, f.txtVidSm);
+    setTextIfChanged(txtShtorkaZ_, f.txtShtorkaZ);
+    setTextIfChanged(txtShtorkaO_, f.txtShtorkaO);
+    setTextIfChanged(txtHpol_, f.txtHpol);
+    setTextIfChanged(txtHmin_, f.txtHmin);
+    setTextIfChanged(txtDate_, f.txtDate);
+    setTextIfChanged(txtPol_, f.txtPol);
+    setTextIfChanged(txtZah_, f.txtZah);
+    setTextIfChanged(txtPos_, f.txtPos);
+    setTextIfChanged(txtUpr_, f.txtUpr);
+    setTextIfChanged(txtVzl_, f.txtVzl);
+    setOption(optDSMU_, f.optDSMU);
+    setOption(optNSMU_, f.optNSMU);
+    setOption(optForward_, f.optForward);
+    setOption(optBack_, f.optBack);
+    setOption(optGavno_, f.optGavno);
+    setOption(optTeacher_, f.optTeacher);
+    setOption(optPrivate_, f.optPrivate);
+    optForward_->setText(f.optForwardCaption);
+    optBack_->setText(f.optBackCaption);
+    setResult(txtZakKab_, f.txtZakKab);
+    setResult(txtObl_, f.txtObl);
+    setResult(txtSMU_, f.txtSMU);
+    setResult(txtUMP_, f.txtUMP);
+    cmdOK_->setEnabled(f.cmdOKEnabled);
+    cmdWrite_->setEnabled(f.cmdWriteEnabled);
+    lblOgid_->setHidden(!f.lblOgidVisible);
+    if (f.tmrAlarmEnabled != tmrAlarm_->isActive()) {
+        if (f.tmrAlarmEnabled)
+            tmrAlarm_->start();
+        else
+            tmrAlarm_->stop();
+    }
+    QPalette palette = txtDate_->palette();
+    palette.setColor(QPalette::Base, colourOf(f.txtDateBackColor));
+    txtDate_->setPalette(palette);
+    applying_ = wasApplying;
+}
+
+bool FrmSmu::eventFilter(QObject* watched, QEvent* event) {
+    // Focus moving between the controls of the form counts; focus lost to a message box or a
+    // drop-down list, or regained with the window, does not (a message of a running procedure
+    // would otherwise start another procedure in the middle of it).
+    if ((event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn) && !running_) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool withinForm = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+        if (withinForm && watched == cboTyp_ && event->type() == QEvent::FocusOut)
+            run([](EntryForm& form, UserDialogs&) { cboTyp_LostFocus(form); });
+        else if (withinForm && watched == txtDate_ && event->type() == QEvent::FocusIn)
+            run([](EntryForm& form, UserDialogs&) { txtDate_GotFocus(form); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FrmSmu::keyPressEvent(QKeyEvent* event) {
+    // Enter in a field means "Считать"; on a button it presses that button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget())) {
+            if (focused->isEnabled()) focused->click();
+            return;
+        }
+        if (cmdOK_->isEnabled()) {
+            cmdOK_->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FrmSmu::closeEvent(QCloseEvent* event) {
+    tmrAlarm_->stop();
+    event->accept();
+    emit closed();
+}
+
+} // namespace skyledger
