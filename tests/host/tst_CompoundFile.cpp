@@ -394,6 +394,49 @@ for name in ('Workbook', 'Small'):
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), expected);
     }
 
+    // Around 109 FAT sectors (about 7 MB), where the header's list of FAT sectors runs out and the
+    // FAT must also cover the DIFAT sectors: every FAT and DIFAT sector is listed and marked, and
+    // the FAT is as large as needed and no larger.
+    void fatAndDifatAtTheBoundary() {
+        QList<quint32> difatCounts;
+        for (quint32 dataSectors = 13838; dataSectors <= 13850; ++dataSectors) {
+            const QByteArray data(qsizetype(dataSectors - 1) * 512, 'w'); // plus one directory sector
+            const QByteArray file = CompoundFile::write({{u"Workbook"_s, false, data, {}}});
+            const quint32 fatCount = get32(file, 0x2C);
+            const quint32 difatCount = get32(file, 0x48);
+            const quint32 sectors = quint32(file.size() / 512 - 1);
+            QVERIFY(quint64(fatCount) * 128 >= sectors);
+            QVERIFY(quint64(fatCount - 1) * 128 < sectors);
+            QCOMPARE(difatCount, fatCount <= 109 ? 0u : (fatCount - 109 + 126) / 127);
+            difatCounts << difatCount;
+
+            QList<quint32> fatSectors;
+            for (quint32 i = 0; i < qMin(fatCount, 109u); ++i)
+                fatSectors << get32(file, 0x4C + 4 * i);
+            QList<quint32> difatSectors;
+            for (quint32 d = get32(file, 0x44); d != 0xFFFFFFFE;
+                 d = get32(file, 512 + qsizetype(d) * 512 + 508)) {
+                QVERIFY(difatSectors.size() < 10);
+                difatSectors << d;
+                for (int k = 0; k < 127 && quint32(fatSectors.size()) < fatCount; ++k)
+                    fatSectors << get32(file, 512 + qsizetype(d) * 512 + 4 * k);
+            }
+            QCOMPARE(quint32(fatSectors.size()), fatCount);
+            QCOMPARE(quint32(difatSectors.size()), difatCount);
+            auto fatEntry = [&](quint32 sector) {
+                return get32(file, 512 + qsizetype(fatSectors[sector / 128]) * 512 + 4 * (sector % 128));
+            };
+            for (quint32 s : fatSectors)
+                QCOMPARE(fatEntry(s), 0xFFFFFFFDu);
+            for (quint32 s : difatSectors)
+                QCOMPARE(fatEntry(s), 0xFFFFFFFCu);
+            const auto cf = CompoundFile::read(file);
+            QVERIFY2(cf.ok(), qPrintable(cf.error().text()));
+            QCOMPARE(cf->stream(u"Workbook"_s), data);
+        }
+        QVERIFY(difatCounts.contains(0u) && difatCounts.contains(1u));
+    }
+
     void readsVersion4() {
         const QByteArray big = randomBytes(10000, 3);
         const QByteArray small = randomBytes(200, 4);
@@ -519,37 +562,55 @@ for name in ('Workbook', 'Small'):
         QVERIFY(!result.error().detail.isEmpty());
     }
 
-    // LibreOffice reads our re-wrapped copy of a corpus file exactly as it reads the original.
-    void libreOfficeReadsRewrappedFiles_data() {
-        QTest::addColumn<QString>("file");
-        // A Workbook stream below the cutoff (padded by us), one with extra storages and many
-        // streams, and a large one.
-        QTest::newRow("small stream") << u"excel2003-1904-small-stream.xls"_s;
-        QTest::newRow("embedded chart") << u"excel97-embedded-chart.xls"_s;
-        QTest::newRow("large") << u"excel2007-pivot-table.xls"_s;
-    }
+    // LibreOffice reads our re-wrapped copies of corpus files exactly as it reads the originals:
+    // a Workbook stream below the cutoff (padded by us), one with extra storages and many
+    // streams, a large one, and that one again with DIFAT sectors. One LibreOffice run converts
+    // them all.
     void libreOfficeReadsRewrappedFiles() {
-        QFETCH(QString, file);
         if (!test::libreOfficeAvailable()) QSKIP("LibreOffice is not installed");
+        const QStringList names{u"excel2003-1904-small-stream.xls"_s, u"excel97-embedded-chart.xls"_s,
+                                u"excel2007-pivot-table.xls"_s};
         QTemporaryDir dir;
-        const QString original = QDir(test::corpusDir()).filePath(file);
-        const auto cf = CompoundFile::read(readFile(original));
-        QVERIFY2(cf.ok(), qPrintable(cf.error().text()));
-        QDir().mkpath(dir.filePath(u"ours"_s));
-        const QString ours = dir.filePath(u"ours/"_s + file);
-        QFile out(ours);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(CompoundFile::write(cf->entries(), cf->rootClsid()));
-        out.close();
-
-        QString csvOriginal, csvOurs, error;
-        QVERIFY2(test::libreOfficeConvert(original, u"csv"_s, dir.filePath(u"a"_s), &csvOriginal, &error),
+        QStringList inputs;
+        for (const QString& name : names) {
+            const QString original = QDir(test::corpusDir()).filePath(name);
+            const auto cf = CompoundFile::read(readFile(original));
+            QVERIFY2(cf.ok(), qPrintable(cf.error().text()));
+            const QString ours = dir.filePath(u"ours-"_s + name);
+            QFile out(ours);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(CompoundFile::write(cf->entries(), cf->rootClsid()));
+            out.close();
+            inputs << original << ours;
+        }
+        // Our file with DIFAT sectors: the large workbook's stream padded past 8 MB; BIFF readers
+        // stop at the last EOF record, so LibreOffice must show the same cells.
+        {
+            const QString original = QDir(test::corpusDir()).filePath(names.last());
+            auto cf = CompoundFile::read(readFile(original));
+            QVERIFY(cf.ok());
+            QList<CfbEntry> entries = cf->entries();
+            for (CfbEntry& e : entries) {
+                if (e.path == u"Workbook"_s) e.data.append(QByteArray(8 * 1024 * 1024, '\0'));
+            }
+            const QByteArray big = CompoundFile::write(entries, cf->rootClsid());
+            QVERIFY(get32(big, 0x48) >= 1); // DIFAT sectors
+            const QString ours = dir.filePath(u"difat-"_s + names.last());
+            QFile out(ours);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(big);
+            out.close();
+            inputs << original << ours;
+        }
+        QStringList csv;
+        QString error;
+        QVERIFY2(test::libreOfficeConvert(inputs, u"csv"_s, dir.filePath(u"csv"_s), &csv, &error),
                  qPrintable(error));
-        QVERIFY2(test::libreOfficeConvert(ours, u"csv"_s, dir.filePath(u"b"_s), &csvOurs, &error),
-                 qPrintable(error));
-        const QByteArray expected = readFile(csvOriginal);
-        QVERIFY(!expected.isEmpty());
-        QCOMPARE(readFile(csvOurs), expected);
+        for (qsizetype i = 0; i < csv.size(); i += 2) {
+            const QByteArray expected = readFile(csv[i]);
+            QVERIFY2(!expected.isEmpty(), qPrintable(csv[i]));
+            QCOMPARE(readFile(csv[i + 1]), expected);
+        }
     }
 };
 

@@ -77,6 +77,14 @@ bool libreOfficeAvailable() {
 
 bool libreOfficeConvert(const QString& file, const QString& format, const QString& outDir, QString* outPath,
                         QString* error) {
+    QStringList outPaths;
+    if (!libreOfficeConvert(QStringList{file}, format, outDir, &outPaths, error)) return false;
+    if (outPath) *outPath = outPaths.value(0);
+    return true;
+}
+
+bool libreOfficeConvert(const QStringList& files, const QString& format, const QString& outDir,
+                        QStringList* outPaths, QString* error) {
     const QString soffice = sofficePath();
     if (soffice.isEmpty()) {
         setError(error, u"LibreOffice (soffice) is not installed"_s);
@@ -91,30 +99,38 @@ bool libreOfficeConvert(const QString& file, const QString& format, const QStrin
     }
     QDir().mkpath(outDir);
     const QString extension = format.section(u':', 0, 0);
-    const QString expected = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + u'.' + extension);
-    QFile::remove(expected);
+    QStringList expected;
+    for (const QString& file : files) {
+        expected << QDir(outDir).filePath(QFileInfo(file).completeBaseName() + u'.' + extension);
+        QFile::remove(expected.last());
+    }
 
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(soffice,
-            {u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile.path()).toString(), u"--headless"_s,
-             u"--norestore"_s, u"--convert-to"_s, format, u"--outdir"_s, outDir, file});
+            QStringList{u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile.path()).toString(),
+                        u"--headless"_s, u"--norestore"_s, u"--convert-to"_s, format, u"--outdir"_s, outDir} +
+                files);
     if (!p.waitForFinished(kLibreOfficeTimeoutMs)) {
         p.kill();
         p.waitForFinished();
         setError(error,
                  u"LibreOffice did not finish within %1 s converting %2"_s.arg(kLibreOfficeTimeoutMs / 1000)
-                     .arg(file));
+                     .arg(files.join(u", "_s)));
         return false;
     }
     const QString output = QString::fromLocal8Bit(p.readAll());
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !QFileInfo::exists(expected)) {
-        setError(error, u"LibreOffice could not convert %1 to %2 (exit %3): %4"_s.arg(file, format)
+    QStringList missing;
+    for (const QString& path : expected) {
+        if (!QFileInfo::exists(path)) missing << path;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !missing.isEmpty()) {
+        setError(error, u"LibreOffice could not convert to %1 (exit %2; missing %3): %4"_s.arg(format)
                             .arg(p.exitCode())
-                            .arg(output));
+                            .arg(missing.join(u", "_s), output));
         return false;
     }
-    if (outPath) *outPath = expected;
+    if (outPaths) *outPaths = expected;
     return true;
 }
 

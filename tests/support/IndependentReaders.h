@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace skyledger::test {
 
@@ -23,5 +24,10 @@ bool libreOfficeAvailable();
 // format keeps the extension. Each call uses a fresh private profile and may take up to 120 s.
 bool libreOfficeConvert(const QString& file, const QString& format, const QString& outDir, QString* outPath,
                         QString* error);
+
+// The same for several files in one LibreOffice run (its start-up is most of the time taken); the
+// files' base names must differ. outPaths receives the converted files in the order given.
+bool libreOfficeConvert(const QStringList& files, const QString& format, const QString& outDir,
+                        QStringList* outPaths, QString* error);
 
 } // namespace skyledger::test

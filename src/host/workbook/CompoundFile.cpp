@@ -91,7 +91,7 @@ struct DirEntry {
 class SectorClaims {
 public:
     void reset(qsizetype count) { owner_.assign(size_t(count), -1); }
-    // Names the chain `chain` for messages and returns its number.
+    // Starts a chain called `name` in messages and returns its number.
     int newChain(const QString& name) {
         names_.push_back(name);
         lastChain_.clear();
@@ -624,9 +624,11 @@ QByteArray CompoundFile::write(const QList<CfbEntry>& entries, const QByteArray&
     for (Node& node : nodes) {
         if (node.type == EntryType::Stream) node.children.clear();
     }
-    // Excel does not open a workbook whose Workbook stream is kept in the mini stream, so that
-    // stream is padded with zero bytes to the cutoff; BIFF readers stop at the last EOF record
-    // and never look at the padding.
+    // A Workbook stream below the cutoff would live in the mini stream. Excel's own "simple save"
+    // pads its streams to at least 4096 bytes, and files that keep the workbook in the mini stream
+    // are the kind some Excel versions refuse, so we pad it the same way, with zero bytes. BIFF
+    // readers (Excel's included) stop at the EOF that closes the last substream and never look at
+    // the padding.
     for (size_t i = 1; i < nodes.size(); ++i) {
         Node& node = nodes[i];
         if (node.type == EntryType::Stream && node.data.size() < qsizetype(kMiniStreamCutoff) &&

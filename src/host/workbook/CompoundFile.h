@@ -50,7 +50,11 @@ public:
     QByteArray rootClsid() const { return rootClsid_; }
 
     // A version 3 compound file (512-byte sectors) holding `entries`. Storages missing from the list
-    // but named in a path are created; an entry's parents may come in any order.
+    // but named in a path are created; an entry's parents may come in any order. A top-level
+    // "Workbook" stream under 4096 bytes is padded with zero bytes to 4096, as Excel pads its own,
+    // so that it never lives in the mini stream (a reader of the stream stops at its last EOF
+    // record). Names are cut to the format's 31 characters; of two entries whose paths differ only
+    // in case, the later one is kept.
     static QByteArray write(const QList<CfbEntry>& entries, const QByteArray& rootClsid = {});
 
 private:

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace skyledger::xls {
+
+// Thrown inside the codec when a record is shorter or otherwise other than its kind requires; caught at
+// the codec's entry points and turned into an Error naming the problem.
+class BiffError : public std::runtime_error {
+public:
+    explicit BiffError(const QString& what) : std::runtime_error(what.toStdString()) {}
+    QString detail() const { return QString::fromStdString(what()); }
+};
+
+// Reads little-endian fields of one record at explicit offsets; never reads past the record's end.
+class ByteReader {
+public:
+    explicit ByteReader(QByteArrayView data) : data_(data) {}
+
+    qsizetype pos() const { return pos_; }
+    qsizetype size() const { return data_.size(); }
+    qsizetype remaining() const { return data_.size() - pos_; }
+    bool atEnd() const { return pos_ >= data_.size(); }
+    void seek(qsizetype pos) {
+        if (pos < 0 || pos > data_.size())
+            throw BiffError(
+                QStringLiteral("смещение %1 за концом записи длиной %2").arg(pos).arg(data_.size()));
+        pos_ = pos;
+    }
+    void skip(qsizetype n) { seek(pos_ + need(n)); }
+
+    quint8 u8() { return *at(1); }
+    quint16 u16() {
+        const auto* p = at(2);
+        return quint16(p[0] | (p[1] << 8));
+    }
+    quint32 u32() {
+        const auto* p = at(4);
+        return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+    }
+    qint32 i32() { return qint32(u32()); }
+    double f64() {
+        const auto* p = at(8);
+        quint64 bits = 0;
+        for (int i = 7; i >= 0; --i)
+            bits = (bits << 8) | p[i];
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    QByteArrayView bytes(qsizetype n) {
+        const auto* p = at(n);
+        return QByteArrayView(reinterpret_cast<const char*>(p), n);
+    }
+    QByteArrayView rest() { return bytes(remaining()); }
+
+private:
+    qsizetype need(qsizetype n) const {
+        if (n < 0 || n > remaining())
+            throw BiffError(
+                QStringLiteral("запись короче, чем нужно: нужно %1 байт с позиции %2, в записи %3")
+                    .arg(n)
+                    .arg(pos_)
+                    .arg(data_.size()));
+        return n;
+    }
+    const unsigned char* at(qsizetype n) {
+        need(n);
+        const auto* p = reinterpret_cast<const unsigned char*>(data_.data()) + pos_;
+        pos_ += n;
+        return p;
+    }
+
+    QByteArrayView data_;
+    qsizetype pos_ = 0;
+};
+
+// Appends little-endian fields to a byte buffer.
+class ByteWriter {
+public:
+    explicit ByteWriter(QByteArray& out) : out_(out) {}
+
+    qsizetype size() const { return out_.size(); }
+    void u8(unsigned v) { out_.append(char(v & 0xFF)); }
+    void u16(unsigned v) {
+        u8(v);
+        u8(v >> 8);
+    }
+    void u32(quint32 v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
+    void f64(double value) {
+        quint64 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int i = 0; i < 8; ++i)
+            u8(unsigned((bits >> (8 * i)) & 0xFF));
+    }
+    void bytes(QByteArrayView data) { out_.append(data); }
+    void zeros(qsizetype n) { out_.append(n, '\0'); }
+    void patch16(qsizetype at, unsigned v) {
+        out_[at] = char(v & 0xFF);
+        out_[at + 1] = char((v >> 8) & 0xFF);
+    }
+    void patch32(qsizetype at, quint32 v) {
+        patch16(at, v & 0xFFFF);
+        patch16(at + 2, v >> 16);
+    }
+
+private:
+    QByteArray& out_;
+};
+
+} // namespace skyledger::xls

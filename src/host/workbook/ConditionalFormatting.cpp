@@ -1,0 +1,79 @@
+#include "host/workbook/ConditionalFormatting.h"
+
+#include "host/workbook/FormulaTokens.h"
+
+#include <algorithm>
+
+namespace skyledger::xls {
+
+namespace {
+
+// The parts of `a` outside `b`, as at most four rectangles (above, below, left, right).
+std::vector<CellRange> subtract(const CellRange& a, const CellRange& b) {
+    if (!a.intersects(b)) return {a};
+    std::vector<CellRange> parts;
+    if (a.firstRow < b.firstRow) parts.emplace_back(a.firstRow, a.firstCol, b.firstRow - 1, a.lastCol);
+    if (a.lastRow > b.lastRow) parts.emplace_back(b.lastRow + 1, a.firstCol, a.lastRow, a.lastCol);
+    const int top = std::max(a.firstRow, b.firstRow);
+    const int bottom = std::min(a.lastRow, b.lastRow);
+    if (a.firstCol < b.firstCol) parts.emplace_back(top, a.firstCol, bottom, b.firstCol - 1);
+    if (a.lastCol > b.lastCol) parts.emplace_back(top, b.lastCol + 1, bottom, a.lastCol);
+    return parts;
+}
+
+} // namespace
+
+Result<ConditionalRule> cellValueRule(ConditionOperator op, QStringView formula1, CellRef origin,
+                                      std::optional<quint16> fontColor, std::optional<bool> fontStrike) {
+    auto tokens = compileFormula(formula1, origin);
+    if (!tokens) return tokens.error();
+    ConditionalRule rule;
+    rule.kind = ConditionKind::CellValue;
+    rule.op = op;
+    rule.formula1 = tokens.value();
+    rule.fontColor = fontColor;
+    rule.fontStrike = fontStrike;
+    return rule;
+}
+
+void deleteConditionalFormats(Worksheet& sheet, const CellRange& range) {
+    if (!range.isValid()) return;
+    auto& formats = sheet.conditionalFormats;
+    for (ConditionalFormat& cf : formats) {
+        std::vector<CellRange> remaining;
+        for (const CellRange& r : cf.ranges)
+            for (const CellRange& part : subtract(r, range))
+                remaining.push_back(part);
+        cf.ranges = std::move(remaining);
+    }
+    formats.erase(std::remove_if(formats.begin(), formats.end(),
+                                 [](const ConditionalFormat& cf) { return cf.ranges.empty(); }),
+                  formats.end());
+}
+
+void addConditionalFormat(Worksheet& sheet, const CellRange& range, ConditionalRule rule) {
+    if (!range.isValid()) return;
+    ConditionalFormat cf;
+    cf.ranges.push_back(range);
+    cf.rules.push_back(std::move(rule));
+    sheet.conditionalFormats.push_back(std::move(cf));
+}
+
+void replaceConditionalFormat(Worksheet& sheet, const CellRange& range, ConditionalRule rule) {
+    deleteConditionalFormats(sheet, range);
+    addConditionalFormat(sheet, range, std::move(rule));
+}
+
+std::vector<const ConditionalRule*> conditionalRulesAt(const Worksheet& sheet, int row, int col) {
+    std::vector<const ConditionalRule*> rules;
+    for (const ConditionalFormat& cf : sheet.conditionalFormats) {
+        const bool covers = std::any_of(cf.ranges.begin(), cf.ranges.end(),
+                                        [&](const CellRange& r) { return r.contains(row, col); });
+        if (!covers) continue;
+        for (const ConditionalRule& rule : cf.rules)
+            rules.push_back(&rule);
+    }
+    return rules;
+}
+
+} // namespace skyledger::xls

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace skyledger {
+
+struct SharedState;
+
+// The full path of the logbook file `fileName` in the program folder, with '/' separators
+// (QDir::toNativeSeparators gives the form shown to the user).
+QString logbookFilePath(const QString& programDir, const QString& fileName);
+
+// Sets state.LogbookFoundName to state.LogbookFileName when that file is in the program folder,
+// else to the empty text. Only a regular file counts: a folder of that name, a hidden file (on
+// Windows the hidden attribute; elsewhere a name starting with a dot) and on Windows a system file
+// are not found. The file is neither opened nor read.
+void FindLogbookFile(const QString& programDir, SharedState& state);
+
+} // namespace skyledger
