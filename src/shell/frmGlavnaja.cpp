@@ -77,6 +77,11 @@ void frmGlavnaja::buildCover() {
     GrooveProgress1->setRange(0, 100);
     GrooveProgress1->setTextVisible(false);
     GrooveProgress1->setVisible(false);
+    // A groove pressed into the cloth, filling with gold.
+    GrooveProgress1->setFixedHeight(14);
+    GrooveProgress1->setStyleSheet(
+        u"QProgressBar { border: 1px solid #d9b85f; border-radius: 2px; background: #15261b; }"
+        u"QProgressBar::chunk { background: #d9b85f; }"_s);
 
     // The texts sit inside the stamped border that CoverFrame paints (spine on the left).
     auto* layout = new QVBoxLayout(fraOblozhka);
@@ -146,9 +151,15 @@ void frmGlavnaja::mnuQuitItem_Click() {
 }
 
 void frmGlavnaja::mnuAboutItem_Click() {
-    auto* about = new frmAbout(this);
-    m_windows.add(about);
+    // A loaded about box is shown again rather than loaded a second time.
+    auto* about = findChild<frmAbout*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!about) {
+        about = new frmAbout(this);
+        m_windows.add(about);
+    }
     about->show();
+    about->raise();
+    about->activateWindow();
 }
 
 void frmGlavnaja::mnuHelpItem_Click() {

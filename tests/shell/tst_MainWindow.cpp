@@ -1,15 +1,20 @@
 #include "ModalCatcher.h"
 #include "host/SharedState.h"
+#include "shell/HelpWindow.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmGlavnaja.h"
+#include "support/TestPaths.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 
 using namespace Qt::StringLiterals;
 using namespace skyledger;
@@ -123,6 +128,8 @@ private slots:
         main->findChild<QAction*>(u"mnuAboutItem"_s)->trigger();
         QWidget* about = main->findChild<QDialog*>(u"frmAbout"_s);
         QVERIFY(about);
+        main->findChild<QAction*>(u"mnuAboutItem"_s)->trigger(); // shown again, not loaded twice
+        QCOMPARE(main->findChildren<QDialog*>(u"frmAbout"_s).size(), 1);
 
         const QList<QWidget*> loaded{main, entry, resume, about};
         QCOMPARE(windows.windows(), loaded);
@@ -149,23 +156,25 @@ private slots:
     void unloadRunsTheWindowsCloseHandling() {
         class Stubborn : public QWidget {
         public:
-            int closeEvents = 0;
+            explicit Stubborn(int& closeEvents) : m_closeEvents(closeEvents) {}
 
         protected:
             void closeEvent(QCloseEvent* e) override {
-                ++closeEvents;
+                ++m_closeEvents;
                 e->ignore();
             }
+
+        private:
+            int& m_closeEvents;
         };
         WindowRegistry windows;
-        QPointer<Stubborn> w = new Stubborn;
+        int closeEvents = 0;
+        QPointer<Stubborn> w = new Stubborn(closeEvents);
         windows.add(w);
-        int seenCloses = 0;
-        connect(w, &QObject::destroyed, this,
-                [&seenCloses, raw = w.data()] { seenCloses = raw->closeEvents; });
         windows.unloadAllExcept(nullptr);
         QVERIFY(w.isNull());
-        QCOMPARE(seenCloses, 1);
+        QCOMPARE(closeEvents, 1);
+        QVERIFY(windows.windows().isEmpty());
     }
 
     void progressDrivesBarAndStatus() {
@@ -186,6 +195,32 @@ private slots:
         QCOMPARE(bar->value(), 150);
         progress.setVisible(false);
         QVERIFY(bar->isHidden());
+    }
+
+    // "помощь" opens the contents page, topic 23, of the Help folder beside the program.
+    void helpItemOpensTopic23() {
+        WindowRegistry windows;
+        frmGlavnaja w(state, windows, test::sourceDir() + u"/data"_s);
+        w.show();
+        w.findChild<QAction*>(u"mnuHelpItem"_s)->trigger();
+        auto* help = w.findChild<HelpWindow*>();
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->browser()->source().fileName(), u"index.html"_s);
+    }
+
+    void helpItemWithoutHelpFolderTellsSo() {
+        QTemporaryDir empty;
+        WindowRegistry windows;
+        frmGlavnaja w(state, windows, empty.path());
+        w.show();
+        ModalCatcher catcher;
+        catcher.arm();
+        w.findChild<QAction*>(u"mnuHelpItem"_s)->trigger();
+        QVERIFY(catcher.seen);
+        QCOMPARE(catcher.title, u"Справка"_s);
+        QVERIFY(catcher.text.contains(u"Help"_s));
+        QVERIFY(!w.findChild<HelpWindow*>());
     }
 
     // Commands of later parts of the program say so instead of doing nothing.

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <QTextBrowser>
 
 using namespace Qt::StringLiterals;
 using namespace skyledger;
@@ -55,6 +56,18 @@ private slots:
         QCOMPARE(w.findChild<QLabel*>(u"lblNazvanije"_s)->palette().color(QPalette::WindowText),
                  CoverFrame::goldColor());
         save(w.grab(), u"main-window-grab.png"_s);
+
+        // While a new logbook is being made: the status line and the bar inside the border.
+        w.progress().setStatus(
+            u"Заводится новая аэротетрадь. Создаётся и форматируется Лист1  аэротетради. Ждите."_s);
+        w.progress().setVisible(true);
+        w.progress().setValue(25);
+        QTest::qWait(50);
+        const auto* status = w.findChild<QLabel*>(u"lblGlav"_s);
+        QVERIFY(status->width() > 0 && status->height() >= status->fontMetrics().height());
+        save(w.grab(), u"main-window-progress.png"_s);
+        w.progress().setVisible(false);
+        w.progress().setStatus({});
 
         if (onRealDisplay()) {
             // The menu opened over the cover, as the pilot sees it.
@@ -96,6 +109,9 @@ private slots:
         QVERIFY(help);
         QVERIFY(QTest::qWaitForWindowExposed(help));
         save(help->grab(), u"help.png"_s);
+        help->browser()->setSource(QUrl(u"smu.html"_s));
+        QCOMPARE(help->browser()->documentTitle(), u"Расчёт СМУ"_s);
+        save(help->grab(), u"help-smu.png"_s);
     }
 
     // The real program under the display: the splash first, then the main window.
