@@ -1,6 +1,7 @@
 #include "shell/frmGlavnaja.h"
 
 #include "host/AppInfo.h"
+#include "logbook/EnsureLogbook.h"
 #include "shell/CoverFrame.h"
 #include "shell/HelpWindow.h"
 #include "shell/ProductArt.h"
@@ -130,8 +131,32 @@ void frmGlavnaja::tellNotYetAvailable(const QString& command) {
 }
 
 // The four commands below are taken over by the flight entry, the logbook viewer and the summaries.
+// "Заполнение": the logbook made when missing, the flight date asked, then the entry form instead
+// of the main window; a cancelled date brings the main window back.
 void frmGlavnaja::mnuFillBookItem_Click() {
-    tellNotYetAvailable(u"Заполнение"_s);
+    if (!EnsureLogbook(m_programDir, m_state, m_dialogs, m_progress, *this).ok()) {
+        show();
+        return;
+    }
+    if (!m_frmSmu) {
+        if (!m_tables) m_tables = std::make_unique<SqliteReferenceTables>(m_programDir);
+        m_frmSmu = new FrmSmu(m_state, m_dialogs, *m_tables);
+        m_frmSmu->setProgramDir(m_programDir);
+        m_windows.add(m_frmSmu);
+        connect(m_frmSmu, &FrmSmu::helpRequested, this,
+                [this] { showHelpTopic(m_frmSmu, m_programDir, kHelpContentsTopic, m_dialogs); });
+        // "Выход" unloads the form and shows the main window again.
+        connect(m_frmSmu, &FrmSmu::closed, this, [this] {
+            if (m_frmSmu) m_frmSmu->deleteLater();
+            show();
+        });
+    }
+    if (!m_frmSmu->startEntry()) {
+        show();
+        return;
+    }
+    m_frmSmu->show();
+    hide();
 }
 
 void frmGlavnaja::mnuFlightShift_Click() {

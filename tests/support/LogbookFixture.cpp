@@ -1,0 +1,27 @@
+#include "support/LogbookFixture.h"
+
+#include "host/Progress.h"
+#include "host/SharedState.h"
+#include "host/workbook/XlsSave.h"
+#include "logbook/LogbookFile.h"
+#include "logbook/NewLogbook.h"
+
+#include <QFile>
+
+namespace skyledger::test {
+
+QString writeNewLogbook(const QString& programDir) {
+    SharedState state;
+    RecordingProgress progress;
+    const xls::Workbook book = BuildNewLogbook(state, progress);
+    const Status saved = xls::saveWorkbook(book, logbookFilePath(programDir, state.LogbookFileName));
+    return saved ? QString() : saved.error().text();
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+} // namespace skyledger::test
