@@ -145,6 +145,7 @@ void frmGlavnaja::mnuFillBookItem_Click() {
         m_windows.add(m_frmSmu);
         connect(m_frmSmu, &FrmSmu::helpRequested, this,
                 [this] { showHelpTopic(m_frmSmu, m_programDir, kHelpContentsTopic, m_dialogs); });
+        connect(m_frmSmu, &FrmSmu::showRequested, this, [this] { viewLogbookFromEntryForm(); });
         // "Выход" unloads the form and shows the main window again.
         connect(m_frmSmu, &FrmSmu::closed, this, [this] {
             if (m_frmSmu) m_frmSmu->deleteLater();
@@ -160,11 +161,35 @@ void frmGlavnaja::mnuFillBookItem_Click() {
 }
 
 void frmGlavnaja::mnuFlightShift_Click() {
-    tellNotYetAvailable(u"Просмотр подённого налёта"_s);
+    viewLogbookFromMenu(u"Лист1"_s);
 }
 
 void frmGlavnaja::mnuLastSummary_Click() {
-    tellNotYetAvailable(u"Просмотр последних итогов"_s);
+    viewLogbookFromMenu(u"Лист4"_s);
+}
+
+LogbookViewing& frmGlavnaja::logbookViewing() {
+    if (!m_viewing) {
+        m_viewing = std::make_unique<LogbookViewing>(m_dialogs);
+        // cmdCloseExcel: the viewer closed, the main window comes back.
+        connect(m_viewing.get(), &LogbookViewing::logbookClosed, this, [this] { show(); });
+    }
+    return *m_viewing;
+}
+
+void frmGlavnaja::viewLogbookFromMenu(const QString& sheetName) {
+    if (!EnsureLogbook(m_programDir, m_state, m_dialogs, m_progress, *this).ok() ||
+        !logbookViewing().ShowLogbook(m_programDir, sheetName)) {
+        show();
+        return;
+    }
+    hide();
+}
+
+void frmGlavnaja::viewLogbookFromEntryForm() {
+    if (!EnsureLogbook(m_programDir, m_state, m_dialogs, m_progress, *this).ok()) return;
+    if (!logbookViewing().ShowLogbook(m_programDir, u"Лист1"_s)) return;
+    if (m_frmSmu) m_frmSmu->hide();
 }
 
 void frmGlavnaja::mnuSummaryBookItem_Click() {

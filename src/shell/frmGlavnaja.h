@@ -4,6 +4,7 @@
 #include "host/SharedState.h"
 #include "host/SqliteReferenceTables.h"
 #include "logbook/MainWindowControl.h"
+#include "logbook/ui/LogbookViewing.h"
 #include "shell/QtUserDialogs.h"
 #include "shell/WidgetProgress.h"
 
@@ -39,6 +40,8 @@ public:
     UserDialogs& dialogs() { return m_dialogs; }
     // The flight-entry form while it is loaded (for the tests), else null.
     FrmSmu* entryForm() const { return m_frmSmu; }
+    // The logbook viewer shared by the view commands and the entry form's "Просмотр".
+    LogbookViewing& logbookViewing();
 
     void showMainWindow() override { show(); }
     void hideMainWindow() override { hide(); }
@@ -64,6 +67,12 @@ private:
     void buildMenu();
     // Stand-in for a command whose window is not part of this build yet.
     void tellNotYetAvailable(const QString& command);
+    // The main window's view commands: the logbook ensured, then shown at that sheet in the
+    // viewer with frmExcel above it, the main window hidden until the viewer is closed.
+    void viewLogbookFromMenu(const QString& sheetName);
+    // "Просмотр" of the entry form: the same, but the entry form is hidden and the main window
+    // (shown by the logbook check) stays.
+    void viewLogbookFromEntryForm();
 
     SharedState& m_state;
     WindowRegistry& m_windows;
@@ -75,6 +84,7 @@ private:
     QProgressBar* GrooveProgress1 = nullptr;
     QPointer<FrmSmu> m_frmSmu;
     std::unique_ptr<SqliteReferenceTables> m_tables;
+    std::unique_ptr<LogbookViewing> m_viewing;
     QtUserDialogs m_dialogs;
     WidgetProgress m_progress;
 };

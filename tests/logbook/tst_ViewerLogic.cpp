@@ -4,7 +4,7 @@
 #include "host/workbook/SheetFormatting.h"
 #include "host/workbook/Workbook.h"
 #include "logbook/CellEditText.h"
-#include "logbook/ConditionalMatch.h"
+#include "host/workbook/ConditionalFormatting.h"
 #include "logbook/SheetGeometry.h"
 #include "logbook/ViewerSaveDecision.h"
 

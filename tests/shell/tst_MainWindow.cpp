@@ -1,5 +1,10 @@
 #include "ModalCatcher.h"
+#include "host/Progress.h"
 #include "host/SharedState.h"
+#include "host/UserDialogs.h"
+#include "logbook/EnsureLogbook.h"
+#include "logbook/ui/frmExcel.h"
+#include "logbook/ui/frmViewer.h"
 #include "shell/HelpWindow.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmGlavnaja.h"
@@ -12,6 +17,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -226,8 +232,6 @@ private slots:
     // Commands of later parts of the program say so instead of doing nothing.
     void laterCommandsTellTheyAreComing_data() {
         QTest::addColumn<QString>("item");
-        QTest::newRow("подённого налёта") << u"mnuFlightShift"_s;
-        QTest::newRow("последних итогов") << u"mnuLastSummary"_s;
         QTest::newRow("Подбить итоги за...") << u"mnuSummaryBookItem"_s;
     }
 
@@ -244,6 +248,43 @@ private slots:
         QVERIFY(catcher.text.contains(u"следующей версии"_s));
         QCOMPARE(catcher.icon, QMessageBox::Information);
         QVERIFY(w.isVisible());
+    }
+
+    // The view commands open the logbook in the viewer at their sheet, hide the main window, and
+    // frmExcel's button brings it back.
+    void viewCommandsShowTheLogbook_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("подённого налёта") << u"mnuFlightShift"_s << u"Лист1"_s;
+        QTest::newRow("последних итогов") << u"mnuLastSummary"_s << u"Лист4"_s;
+    }
+
+    void viewCommandsShowTheLogbook() {
+        QFETCH(QString, item);
+        QFETCH(QString, sheet);
+        QTemporaryDir dir;
+        {
+            SharedState setupState;
+            ScriptedDialogs dialogs;
+            RecordingProgress progress;
+            RecordingMainWindow mainWindow;
+            QVERIFY(EnsureLogbook(dir.path(), setupState, dialogs, progress, mainWindow).ok());
+        }
+        WindowRegistry windows;
+        frmGlavnaja w(state, windows, dir.path());
+        w.show();
+        w.findChild<QAction*>(item)->trigger();
+        QVERIFY(!w.isVisible());
+        frmViewer* viewer = w.logbookViewing().viewer();
+        QVERIFY(viewer && viewer->isVisible());
+        QCOMPARE(viewer->currentSheetName(), sheet);
+        frmExcel* closer = w.logbookViewing().excelWindow();
+        QVERIFY(closer && closer->isVisible());
+        auto* button = closer->findChild<QPushButton*>(u"cmdCloseExcel"_s);
+        QVERIFY(button);
+        button->click();
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.logbookViewing().isOpen());
     }
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "logbook/WorkbookFiles.h"
+#include "logbook/ui/frmExcel.h"
+#include "logbook/ui/frmViewer.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,8 +14,6 @@
 namespace skyledger {
 
 class UserDialogs;
-class frmExcel;
-class frmViewer;
 
 // Viewing the logbook: ShowLogbook opens Skyledger.xls of the program folder in the viewer window
 // at a sheet and puts frmExcel above it; CloseLogbook (frmExcel's button, or closing the viewer)

@@ -2,7 +2,7 @@
 
 #include "host/workbook/CellEditing.h"
 #include "host/workbook/Workbook.h"
-#include "logbook/ConditionalMatch.h"
+#include "host/workbook/ConditionalFormatting.h"
 #include "logbook/SheetGeometry.h"
 
 #include <QFontMetricsF>
