@@ -830,12 +830,6 @@ private:
             shared_[{group.range.firstRow, group.range.firstCol}] = group;
             if (cell && (cell->first != group.range.firstRow || cell->second != group.range.firstCol))
                 shared_[{cell->first, cell->second}] = group;
-            // The first cell was read before its SHRFMLA: expand it now.
-            if (cell && group.expandable) {
-                const Formula* first = sheet_.formula(cell->first, cell->second);
-                Q_UNUSED(first);
-            }
-            pendingFirst_ = here;
         }
 
         void readMerges(ByteReader& in) {
@@ -981,7 +975,6 @@ private:
         Worksheet& sheet_;
         quint32 place_ = anchor::sheet::AfterBof;
         std::map<std::pair<int, int>, SharedFormula> shared_;
-        quint32 pendingFirst_ = 0;
         bool inConditionalFormat_ = false;
     };
 
