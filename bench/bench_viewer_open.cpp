@@ -9,6 +9,7 @@
 #include "logbook/NewLogbook.h"
 #include "logbook/ui/WorksheetView.h"
 #include "logbook/ui/frmViewer.h"
+#include "support/GeneratedLogbook.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,45 +27,13 @@ namespace {
 
 constexpr int kFlights = 10000;
 
-Workbook buildLogbook(int flights) {
-    SharedState state;
-    RecordingProgress progress;
-    Workbook book = BuildNewLogbook(state, progress);
-    Worksheet& sheet = *book.sheet(u"Лист1");
-    for (int i = 0; i < flights; ++i) {
-        const int r = 6 + 2 * i;
-        copyAndPaste(sheet, CellRange(r, 0, r + 1, 20), CellRef{r + 2, 0});
-        sheet.setNumber(r, 0, 38254 + i / 3);
-        sheet.setText(r, 1, u"Л-39"_s);
-        sheet.setText(r, 2, i % 4 ? u"Д"_s : u"Н"_s);
-        sheet.setText(r, 3, u"П"_s);
-        sheet.setText(r, 4, u"Упр.  %1 Полёт по кругу с заходом по приборам"_s.arg(i % 200 + 1));
-        sheet.setNumber(r, 5, 1);
-        sheet.setNumber(r, 6, 65.0 / 1440);
-        sheet.setNumber(r, 7, 40.0 / 1440);
-        sheet.setNumber(r, 8, 35.0 / 1440);
-        sheet.setNumber(r, 9, 20.0 / 1440);
-        sheet.setText(r, 10, u"1.5/0.3"_s);
-        sheet.setNumber(r, 11, 5);
-        sheet.setNumber(r, 12, 1500);
-        sheet.setNumber(r + 1, 12, 400);
-        sheet.setNumber(r, 13, 4.5);
-        sheet.setNumber(r, 14, 1);
-        sheet.setText(r, 15, u"РСП+ОСП"_s);
-        sheet.setNumber(r, 16, 2);
-        sheet.setNumber(r, 17, 2);
-        sheet.setNumber(r, 18, 1);
-    }
-    return book;
-}
-
 // The logbook file, written once for all runs.
 const QString& logbookPath() {
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString p = QDir(dir.path()).filePath(u"Skyledger.xls"_s);
         QFile file(p);
-        if (!file.open(QIODevice::WriteOnly) || !writeWorkbook(buildLogbook(kFlights), file))
+        if (!file.open(QIODevice::WriteOnly) || !writeWorkbook(test::generatedLogbook(kFlights), file))
             return QString();
         return p;
     }();

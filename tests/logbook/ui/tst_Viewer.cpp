@@ -14,6 +14,7 @@
 #include "logbook/ui/WorksheetView.h"
 #include "logbook/ui/frmExcel.h"
 #include "logbook/ui/frmViewer.h"
+#include "support/GeneratedLogbook.h"
 #include "support/TestPaths.h"
 
 #include <QFile>
@@ -34,41 +35,6 @@ using namespace skyledger;
 using namespace skyledger::xls;
 
 namespace {
-
-// A new logbook with a month caption in rows 7-8 and `flights` records below it, each written into
-// a block copied from the free one under it, as the recording does.
-Workbook logbookWithFlights(int flights) {
-    SharedState state;
-    RecordingProgress progress;
-    Workbook book = BuildNewLogbook(state, progress);
-    Worksheet& sheet = *book.sheet(u"Лист1");
-    sheet.setText(6, 4, u"Сентябрь  2004 г."_s);
-    for (int i = 0; i < flights; ++i) {
-        const int r = 8 + 2 * i;
-        copyAndPaste(sheet, CellRange(r, 0, r + 1, 20), CellRef{r + 2, 0});
-        sheet.setNumber(r, 0, 38254 + i / 3);
-        sheet.setText(r, 1, u"Л-39"_s);
-        sheet.setText(r, 2, i % 4 ? u"Д"_s : u"Н"_s);
-        sheet.setText(r, 3, u"П"_s);
-        sheet.setText(r, 4, u"Упр.  %1 Полёт по кругу"_s.arg(i % 40 + 1));
-        sheet.setNumber(r, 5, 1);
-        sheet.setNumber(r, 6, 65.0 / 1440);
-        sheet.setNumber(r, 7, 40.0 / 1440);
-        sheet.setNumber(r, 8, 35.0 / 1440);
-        sheet.setNumber(r, 9, 20.0 / 1440);
-        sheet.setText(r, 10, u"1.5/0.3"_s);
-        sheet.setNumber(r, 11, 5);
-        sheet.setNumber(r, 12, 1500);
-        sheet.setNumber(r + 1, 12, 400);
-        sheet.setNumber(r, 13, 4.5);
-        sheet.setNumber(r, 14, 1);
-        sheet.setText(r, 15, u"РСП+ОСП"_s);
-        sheet.setNumber(r, 16, 2);
-        sheet.setNumber(r, 17, 2);
-        sheet.setNumber(r, 18, 1);
-    }
-    return book;
-}
 
 Status writeFile(const Workbook& book, const QString& path) {
     return saveWorkbook(book, path);
@@ -139,7 +105,7 @@ private:
 void tst_Viewer::makeProgramDir(int flights) {
     QVERIFY(dir_.isValid());
     path_ = dir_.filePath(u"Skyledger.xls"_s);
-    QVERIFY(writeFile(logbookWithFlights(flights), path_).ok());
+    QVERIFY(writeFile(test::generatedLogbook(flights), path_).ok());
 }
 
 void tst_Viewer::thickBorderIsHeavierThanThin() {
