@@ -20,6 +20,10 @@ QString iconName(MessageIcon icon) {
     return u"none"_s;
 }
 
+YesNoCancel UserDialogs::askYesNoCancel(const QString& title, const QString& text, MessageIcon icon) {
+    return askYesNo(title, text, icon) ? YesNoCancel::Yes : YesNoCancel::No;
+}
+
 void ScriptedDialogs::tell(const QString& title, const QString& text, MessageIcon icon) {
     records.append({DialogRecord::Kind::Message, title, text, icon, {}});
 }
@@ -33,6 +37,16 @@ bool ScriptedDialogs::askYesNo(const QString& title, const QString& text, Messag
 QString ScriptedDialogs::askText(const QString& title, const QString& prompt, const QString&) {
     const QString answer = textAnswers.isEmpty() ? QString() : textAnswers.takeFirst();
     records.append({DialogRecord::Kind::Input, title, prompt, MessageIcon::None, answer});
+    return answer;
+}
+
+YesNoCancel ScriptedDialogs::askYesNoCancel(const QString& title, const QString& text, MessageIcon icon) {
+    const YesNoCancel answer =
+        yesNoCancelAnswers.isEmpty() ? YesNoCancel::Cancel : yesNoCancelAnswers.takeFirst();
+    const QString said = answer == YesNoCancel::Yes  ? u"yes"_s
+                         : answer == YesNoCancel::No ? u"no"_s
+                                                     : u"cancel"_s;
+    records.append({DialogRecord::Kind::Question, title, text, icon, said});
     return answer;
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "host/Result.h"
+#include "host/workbook/Workbook.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace skyledger {
+
+// How the viewer reads and writes a workbook file; the program uses the .xls codec, tests may
+// put their own in (a writer that fails, a reader that counts).
+struct WorkbookFiles {
+    std::function<Result<xls::Workbook>(const QString& path)> load;
+    std::function<Status(const xls::Workbook& book, const QString& path)> save;
+};
+
+} // namespace skyledger
