@@ -1,11 +1,64 @@
 #include "cli/CliCommands.h"
 
+#include "host/Progress.h"
+#include "host/SharedState.h"
+#include "host/UserDialogs.h"
+#include "logbook/EnsureLogbook.h"
+#include "logbook/MainWindowControl.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 using namespace Qt::StringLiterals;
 
 namespace skyledger::cli {
 
-int cmdEnsure(CliContext& ctx, const QStringList&) {
-    return commandNotAvailable(ctx, u"ensure"_s);
+namespace {
+
+QJsonArray messagesJson(const ScriptedDialogs& dialogs) {
+    QJsonArray out;
+    for (const DialogRecord& m : dialogs.messages())
+        out.append(QJsonObject{{u"title"_s, m.title}, {u"text"_s, m.text}, {u"icon"_s, iconName(m.icon)}});
+    return out;
+}
+
+} // namespace
+
+// `ensure`: creates the logbook in the program folder when it is missing and says what happened.
+int cmdEnsure(CliContext& ctx, const QStringList& args) {
+    if (!args.isEmpty()) {
+        ctx.err << u"Команда ensure не принимает аргументов: "_s << args.join(u' ') << Qt::endl;
+        return ExitBadArguments;
+    }
+    SharedState state;
+    ScriptedDialogs dialogs;
+    RecordingProgress progress;
+    RecordingMainWindow mainWindow;
+    const Result<EnsuredLogbook> result = EnsureLogbook(ctx.programDir, state, dialogs, progress, mainWindow);
+
+    if (ctx.json) {
+        QJsonArray values;
+        for (int v : std::as_const(progress.values))
+            values.append(v);
+        QJsonObject object{
+            {u"created"_s, result.ok() && result->created},
+            {u"path"_s, result.ok() ? QJsonValue(result->path) : QJsonValue()},
+            {u"messages"_s, messagesJson(dialogs)},
+            {u"progress"_s, values},
+            {u"statuses"_s, QJsonArray::fromStringList(progress.statuses)},
+        };
+        if (!result.ok()) object.insert(u"error"_s, result.error().text());
+        ctx.out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    } else if (result.ok()) {
+        ctx.out << (result->created ? u"Аэротетрадь создана: "_s : u"Аэротетрадь уже есть: "_s)
+                << result->path << Qt::endl;
+    }
+    if (!result.ok()) {
+        ctx.err << result.error().text() << Qt::endl;
+        return ExitRefused;
+    }
+    return ExitOk;
 }
 
 } // namespace skyledger::cli

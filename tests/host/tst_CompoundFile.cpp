@@ -34,8 +34,23 @@ QStringList corpusFileNames() {
     return QDir(test::corpusDir()).entryList({u"*.xls"_s}, QDir::Files, QDir::Name);
 }
 
+// Reads inside the array only, so a broken layout fails a comparison instead of reading past it.
 quint32 get32(const QByteArray& b, qsizetype at) {
+    if (at < 0 || at + 4 > b.size()) return 0xDEADBEEF;
     return qFromLittleEndian<quint32>(b.constData() + at);
+}
+quint16 get16(const QByteArray& b, qsizetype at) {
+    if (at < 0 || at + 2 > b.size()) return 0xBEEF;
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+// The name of the directory entry at `base`.
+QString entryName(const QByteArray& b, qsizetype base) {
+    const int units = get16(b, base + 64) / 2 - 1;
+    if (units <= 0 || units > 31 || base + 64 > b.size()) return {};
+    QString name;
+    for (int k = 0; k < units; ++k)
+        name += QChar(get16(b, base + 2 * k));
+    return name;
 }
 void set32(QByteArray& b, qsizetype at, quint32 v) {
     qToLittleEndian<quint32>(v, b.data() + at);
@@ -61,10 +76,7 @@ struct Layout {
     // The directory index of the entry called `name` (first sector of the directory only).
     quint32 indexOf(const QString& name) const {
         for (quint32 i = 0; i < 4; ++i) {
-            const qsizetype base = dirEntry(i);
-            const int units = qFromLittleEndian<quint16>(bytes.constData() + base + 64) / 2 - 1;
-            if (units > 0 && QString(reinterpret_cast<const QChar*>(bytes.constData() + base), units) == name)
-                return i;
+            if (entryName(bytes, dirEntry(i)) == name) return i;
         }
         return 0xFFFFFFFF;
     }
@@ -157,14 +169,12 @@ QList<RawEntry> rawDirectory(const QByteArray& file) {
     QList<RawEntry> out;
     quint32 sector = get32(file, 0x30);
     const qsizetype fatBase = 512 + qsizetype(get32(file, 0x4C)) * 512;
-    while (sector != 0xFFFFFFFE) {
+    // The bound stops a broken chain; the test then fails on the entries it finds.
+    while (sector != 0xFFFFFFFE && 512 + qsizetype(sector) * 512 < file.size() && out.size() < 100000) {
         for (int i = 0; i < 4; ++i) {
             const qsizetype base = 512 + qsizetype(sector) * 512 + 128 * i;
-            const int units = qFromLittleEndian<quint16>(file.constData() + base + 64) / 2 - 1;
-            out.append({units > 0 ? QString(reinterpret_cast<const QChar*>(file.constData() + base), units)
-                                  : QString(),
-                        int(file[base + 67]), get32(file, base + 68), get32(file, base + 72),
-                        get32(file, base + 76)});
+            out.append({entryName(file, base), int(get16(file, base + 66) >> 8), get32(file, base + 68),
+                        get32(file, base + 72), get32(file, base + 76)});
         }
         sector = get32(file, fatBase + 4 * sector);
     }
@@ -176,6 +186,10 @@ QList<RawEntry> rawDirectory(const QByteArray& file) {
 int checkRedBlack(const QList<RawEntry>& dir, quint32 node, bool parentRed, QStringList& inOrder,
                   QString& problem) {
     if (node == 0xFFFFFFFF) return 1;
+    if (node >= quint32(dir.size()) || inOrder.size() > dir.size()) {
+        problem = u"a link leads outside the directory or round in a circle"_s;
+        return 1;
+    }
     const RawEntry& e = dir[node];
     const bool red = e.color == 0;
     if (red && parentRed) problem = u"two red nodes in a row at "_s + e.name;

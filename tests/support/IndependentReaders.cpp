@@ -72,6 +72,8 @@ QJsonObject xlrdDump(const QString& xlsPath, QString* error) {
 }
 
 bool libreOfficeAvailable() {
+    // The sanitizer run in CI repeats the core tests; the LibreOffice checks have already run by then.
+    if (!qEnvironmentVariableIsEmpty("SKYLEDGER_SKIP_LIBREOFFICE")) return false;
     return !sofficePath().isEmpty();
 }
 

@@ -281,14 +281,16 @@ def dump(path):
     formatting, formatting_error = True, None
     try:
         book, sheets = open_book(path, True)
-    except xlrd.XLRDError as e:
-        if "encrypted" in str(e).lower():
+    except Exception as e:  # xlrd raises many kinds
+        if isinstance(e, xlrd.XLRDError) and "encrypted" in str(e).lower():
             raise
+        # Read again without formats; when that fails too, xlrd cannot read the file at all and
+        # the first error is the one to report.
         formatting, formatting_error = False, "%s: %s" % (type(e).__name__, e)
-        book, sheets = open_book(path, False)
-    except NotImplementedError as e:
-        formatting, formatting_error = False, "%s: %s" % (type(e).__name__, e)
-        book, sheets = open_book(path, False)
+        try:
+            book, sheets = open_book(path, False)
+        except Exception:
+            raise e
 
     fonts = [font_json(i, f) for i, f in enumerate(book.font_list)] if formatting else []
     out = {

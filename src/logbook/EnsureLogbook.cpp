@@ -1,0 +1,90 @@
+#include "logbook/EnsureLogbook.h"
+
+#include "host/AppInfo.h"
+#include "host/Progress.h"
+#include "host/SharedState.h"
+#include "host/UserDialogs.h"
+#include "host/workbook/XlsSave.h"
+#include "logbook/LogbookFile.h"
+#include "logbook/MainWindowControl.h"
+#include "logbook/NewLogbook.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger {
+
+namespace {
+
+const QString kSaveTitle = u"Сохранение аэротетради"_s;
+
+// Why the logbook cannot be made at `path`, checked before anything is shown: a missing or
+// read-only program folder, or something that is not the logbook holding its name (a folder, or a
+// hidden or system file that a new logbook would otherwise replace).
+std::optional<Error> obstacleToCreation(const QString& programDir, const QString& path) {
+    const QString nativePath = QDir::toNativeSeparators(path);
+    const QFileInfo folder(programDir);
+    if (!folder.isDir())
+        return Error{u"Аэротетрадь не создана: папка программы %1 не найдена."_s.arg(
+                         QDir::toNativeSeparators(folder.absoluteFilePath())),
+                     {}};
+    if (!folder.isWritable())
+        return Error{u"Аэротетрадь не создана: в папку программы %1 нельзя записывать."_s.arg(
+                         QDir::toNativeSeparators(folder.absoluteFilePath())),
+                     {}};
+    const QFileInfo target(path);
+    if (target.exists() || target.isSymLink()) {
+        const QString what = target.isDir()     ? u"папка"_s
+                             : !target.exists() ? u"ссылка в никуда"_s
+                                                : u"скрытый или системный файл"_s;
+        return Error{
+            u"Аэротетрадь не создана: на месте %1 уже есть %2 с этим именем. Уберите или переименуйте его."_s
+                .arg(nativePath, what),
+            {}};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Result<EnsuredLogbook> EnsureLogbook(const QString& programDir, SharedState& state, UserDialogs& dialogs,
+                                     Progress& progress, MainWindowControl& mainWindow) {
+    mainWindow.showMainWindow();
+    state.LogbookFileName = logbookFileName();
+    FindLogbookFile(programDir, state);
+    const QString path = logbookFilePath(programDir, state.LogbookFileName);
+    EnsuredLogbook outcome{false, QDir::toNativeSeparators(path)};
+    if (!state.LogbookFoundName.isEmpty()) return outcome;
+
+    if (const auto obstacle = obstacleToCreation(programDir, path)) {
+        dialogs.tell(kSaveTitle, obstacle->text(), MessageIcon::Critical);
+        return *obstacle;
+    }
+
+    progress.setRange(0, 100);
+    progress.setVisible(true);
+    const xls::Workbook book = BuildNewLogbook(state, progress);
+
+    const QString location = u"Аэротетрадь размещается  в "_s + outcome.path;
+    progress.setStatus(location);
+    state.ProgressStep = Int16(100);
+    progress.setValue(state.ProgressStep);
+    dialogs.tell(kSaveTitle, location, MessageIcon::Information);
+
+    const Status saved = xls::saveWorkbook(book, path);
+    progress.setStatus(QString());
+    progress.setVisible(false);
+    if (!saved) {
+        // The main window stays up: the command that needed the logbook ends there.
+        const Error error{u"Аэротетрадь не сохранена: "_s + saved.error().message, saved.error().detail};
+        dialogs.tell(kSaveTitle, error.text(), MessageIcon::Critical);
+        return error;
+    }
+    mainWindow.hideMainWindow();
+    outcome.created = true;
+    return outcome;
+}
+
+} // namespace skyledger
