@@ -1,11 +1,17 @@
 #include "shell/frmGlavnaja.h"
 
 #include "host/AppInfo.h"
+#include "host/workbook/XlsReader.h"
+#include "host/workbook/XlsSave.h"
+#include "logbook/ui/LogbookViewing.h"
+#include "logbook/ui/frmExcel.h"
+#include "logbook/ui/frmViewer.h"
 #include "shell/CoverFrame.h"
 #include "shell/HelpWindow.h"
 #include "shell/ProductArt.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmAbout.h"
+#include "summaries/ui/frmResume.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -143,7 +149,22 @@ void frmGlavnaja::mnuLastSummary_Click() {
 }
 
 void frmGlavnaja::mnuSummaryBookItem_Click() {
-    tellNotYetAvailable(u"Подбить итоги за..."_s);
+    if (!m_resume) {
+        m_resume = new frmResume(m_state, m_programDir, m_handle);
+        m_resume->showLogbook = [this](const QString& sheet) {
+            if (!m_viewing) {
+                m_viewing = new LogbookViewing(m_dialogs,
+                                               WorkbookFiles{&xls::loadWorkbook, &xls::saveWorkbook}, this);
+                connect(m_viewing, &LogbookViewing::logbookClosed, this, &QWidget::show);
+            }
+            if (!m_viewing->ShowLogbook(m_programDir, sheet)) show();
+        };
+        m_windows.add(m_resume);
+    }
+    m_resume->show();
+    m_resume->raise();
+    hide();
+    m_resume->setStatusLine(u"Жду Ваших указаний, сэр!"_s);
 }
 
 void frmGlavnaja::mnuQuitItem_Click() {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "host/SharedState.h"
+#include "logbook/MainWindowControl.h"
 #include "shell/QtUserDialogs.h"
 #include "shell/WidgetProgress.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QLabel;
 class QProgressBar;
@@ -12,6 +14,8 @@ class QProgressBar;
 namespace skyledger {
 
 class CoverFrame;
+class LogbookViewing;
+class frmResume;
 class WindowRegistry;
 
 // The main window "Аэротетрадь": the cover of the logbook and the program's only menu. It is the
@@ -64,6 +68,20 @@ private:
     QProgressBar* GrooveProgress1 = nullptr;
     QtUserDialogs m_dialogs;
     WidgetProgress m_progress;
+
+    // The main window as the other windows' commands hide and show it.
+    class Handle : public MainWindowControl {
+    public:
+        explicit Handle(QWidget* window) : m_window(window) {}
+        void showMainWindow() override { m_window->show(); }
+        void hideMainWindow() override { m_window->hide(); }
+
+    private:
+        QWidget* m_window;
+    };
+    Handle m_handle{this};
+    QPointer<frmResume> m_resume;
+    LogbookViewing* m_viewing = nullptr; // the logbook shown after a summaries run
 };
 
 } // namespace skyledger
