@@ -229,7 +229,6 @@ private slots:
         QTest::newRow("Заполнение") << u"mnuFillBookItem"_s;
         QTest::newRow("подённого налёта") << u"mnuFlightShift"_s;
         QTest::newRow("последних итогов") << u"mnuLastSummary"_s;
-        QTest::newRow("Подбить итоги за...") << u"mnuSummaryBookItem"_s;
     }
 
     void laterCommandsTellTheyAreComing() {
