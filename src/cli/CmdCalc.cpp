@@ -1,7 +1,6 @@
 #include "cli/CliCommands.h"
 #include "cli/EntryFormReport.h"
 
-#include "entry/SmuCalculation.h"
 #include "host/SqliteReferenceTables.h"
 
 #include <QJsonDocument>
@@ -22,19 +21,8 @@ int cmdCalc(CliContext& ctx, const QStringList& args) {
     }
 
     ScriptedDialogs dialogs;
-    QString refusal;
-    if (form.cmdOKEnabled) {
-        SqliteReferenceTables tables(ctx.programDir);
-        const CalculationRun run = cmdOK_Click(form, state, dialogs, tables);
-        if (run.outcome != CalculationOutcome::Completed) {
-            const auto shown = dialogs.messages();
-            refusal = u"Расчёт прерван"_s;
-            if (!shown.isEmpty()) refusal += u": "_s + shown.first().title + u" — "_s + shown.first().text;
-        }
-    } else {
-        refusal = u"Кнопка «Считать» недоступна: нужны тип самолёта (cboTyp), часы (txtTpolChas) и минуты "_s
-                  u"(txtTpolMin) налёта."_s;
-    }
+    SqliteReferenceTables tables(ctx.programDir);
+    const QString refusal = runCalculation(form, state, dialogs, tables);
 
     const auto messages = dialogs.messages();
     if (ctx.json)

@@ -1,11 +1,148 @@
 #include "cli/CliCommands.h"
 
+#include "host/workbook/CellEditing.h"
+#include "host/workbook/XlsReader.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 using namespace Qt::StringLiterals;
 
 namespace skyledger::cli {
 
-int cmdDump(CliContext& ctx, const QStringList&) {
-    return commandNotAvailable(ctx, u"dump"_s);
+namespace {
+
+using namespace skyledger::xls;
+
+QJsonValue jsonValue(const CellValue& value) {
+    switch (value.kind) {
+    case ValueKind::Number:
+        return value.number;
+    case ValueKind::Text:
+        return value.text;
+    case ValueKind::Boolean:
+        return value.boolean();
+    case ValueKind::Error:
+        return errorText(value.error());
+    case ValueKind::Empty:
+        break;
+    }
+    return QJsonValue();
+}
+
+QString kindName(const Cell& cell) {
+    switch (cell.kind) {
+    case CellKind::Number:
+        return u"number"_s;
+    case CellKind::Text:
+        return u"text"_s;
+    case CellKind::Boolean:
+        return u"boolean"_s;
+    case CellKind::Error:
+        return u"error"_s;
+    case CellKind::Formula:
+        return u"formula"_s;
+    case CellKind::Empty:
+        break;
+    }
+    return {};
+}
+
+// The block of cells that hold anything, when no range is given.
+CellRange usedRange(const Worksheet& sheet) {
+    CellRange range(0, 0, -1, -1);
+    for (int r = 0; r < sheet.rowCount(); ++r) {
+        const std::vector<Cell>& cells = sheet.rowCells(r);
+        for (int c = 0; c < int(cells.size()); ++c) {
+            if (!cells[size_t(c)].exists() || cells[size_t(c)].isEmpty()) continue;
+            if (range.lastRow < 0) {
+                range = CellRange(r, c);
+                continue;
+            }
+            range.lastRow = r;
+            range.firstCol = std::min(range.firstCol, c);
+            range.lastCol = std::max(range.lastCol, c);
+        }
+    }
+    return range;
+}
+
+} // namespace
+
+// dump [--file PATH] SHEET [RANGE]: the non-empty cells of a sheet as the viewer shows them.
+int cmdDump(CliContext& ctx, const QStringList& args) {
+    QString path = QDir(ctx.programDir).filePath(u"Skyledger.xls"_s);
+    QStringList words;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--file") {
+            if (i + 1 >= args.size()) {
+                ctx.err << u"После --file нужен путь к файлу книги."_s << Qt::endl;
+                return ExitBadArguments;
+            }
+            path = args[++i];
+        } else if (args[i] == u"--json") {
+            ctx.json = true;
+        } else {
+            words << args[i];
+        }
+    }
+    if (words.isEmpty() || words.size() > 2) {
+        ctx.err << u"Использование: dump [--file ПУТЬ] ЛИСТ [ДИАПАЗОН]"_s << Qt::endl;
+        return ExitBadArguments;
+    }
+    std::optional<CellRange> range;
+    if (words.size() == 2) {
+        range = parseRangeA1(words[1]);
+        if (!range) {
+            ctx.err << u"Диапазон «%1» не читается (пример: A1:U17)."_s.arg(words[1]) << Qt::endl;
+            return ExitBadArguments;
+        }
+    }
+
+    const Result<Workbook> book = loadWorkbook(path);
+    if (!book) {
+        ctx.err << book.error().text() << Qt::endl;
+        return ExitRefused;
+    }
+    const Worksheet* sheet = book->sheet(words[0]);
+    if (!sheet) {
+        ctx.err << u"В книге «%1» нет листа «%2»."_s.arg(QDir::toNativeSeparators(path), words[0])
+                << Qt::endl;
+        return ExitRefused;
+    }
+    const CellRange area = range ? *range : usedRange(*sheet);
+
+    QJsonArray cells;
+    const int lastRow = std::min(area.lastRow, sheet->rowCount() - 1);
+    for (int r = std::max(0, area.firstRow); r <= lastRow; ++r) {
+        const std::vector<Cell>& row = sheet->rowCells(r);
+        const int lastCol = std::min<int>(area.lastCol, int(row.size()) - 1);
+        for (int c = std::max(0, area.firstCol); c <= lastCol; ++c) {
+            const Cell& cell = row[size_t(c)];
+            if (!cell.exists() || cell.isEmpty()) continue;
+            const QString ref = cellAddress(r, c);
+            const QString shown = displayText(*sheet, r, c);
+            if (!ctx.json) {
+                ctx.out << ref << u'\t' << shown << Qt::endl;
+                continue;
+            }
+            QJsonObject entry{{u"ref"_s, ref},
+                              {u"kind"_s, kindName(cell)},
+                              {u"value"_s, jsonValue(sheet->value(r, c))},
+                              {u"display"_s, shown},
+                              {u"format"_s, sheet->format(r, c).numberFormat}};
+            if (cell.kind == CellKind::Formula) entry.insert(u"formula"_s, formulaText(*sheet, r, c));
+            cells.append(entry);
+        }
+    }
+    if (ctx.json)
+        ctx.out << QString::fromUtf8(
+                       QJsonDocument(QJsonObject{{u"sheet"_s, sheet->name}, {u"cells"_s, cells}})
+                           .toJson(QJsonDocument::Compact))
+                << Qt::endl;
+    return ExitOk;
 }
 
 } // namespace skyledger::cli

@@ -1,6 +1,7 @@
 #include "cli/EntryFormReport.h"
 
 #include "entry/FlightEntry.h"
+#include "entry/SmuCalculation.h"
 #include "host/DateText.h"
 
 #include <QJsonArray>
@@ -29,6 +30,19 @@ QString fillEntryForm(const CliContext& ctx, const QStringList& assignments, Ent
         if (!why.isEmpty()) return why;
     }
     return {};
+}
+
+QString runCalculation(EntryForm& form, SharedState& state, ScriptedDialogs& dialogs,
+                       ReferenceTables& tables) {
+    if (!form.cmdOKEnabled)
+        return u"Кнопка «Считать» недоступна: нужны тип самолёта (cboTyp), часы (txtTpolChas) и минуты "_s
+               u"(txtTpolMin) налёта."_s;
+    const CalculationRun run = cmdOK_Click(form, state, dialogs, tables);
+    if (run.outcome == CalculationOutcome::Completed) return {};
+    QString refusal = u"Расчёт прерван"_s;
+    const auto shown = dialogs.messages();
+    if (!shown.isEmpty()) refusal += u": "_s + shown.first().title + u" — "_s + shown.first().text;
+    return refusal;
 }
 
 QJsonObject entryReportJson(const EntryForm& form, const SharedState& state,

@@ -8,6 +8,10 @@
 #include <QJsonObject>
 #include <QStringList>
 
+namespace skyledger {
+class ReferenceTables;
+}
+
 namespace skyledger::cli {
 
 // Fills a freshly loaded entry form from NAME=VALUE words as the pilot would type them (the
@@ -15,6 +19,12 @@ namespace skyledger::cli {
 // wrong with the arguments.
 QString fillEntryForm(const CliContext& ctx, const QStringList& assignments, EntryForm& form,
                       SharedState& state);
+
+// Presses "Считать" on the filled form when it can be pressed. Returns an empty text when the
+// calculation ran to its end, else why it did not (the button unavailable, or the first message
+// of a calculation that ended early).
+QString runCalculation(EntryForm& form, SharedState& state, ScriptedDialogs& dialogs,
+                       ReferenceTables& tables);
 
 // The entry form after a run as one JSON object: "fields" (text and visibility of every text
 // field and drop-down), "enabled" (cmdOK, cmdWrite), "messages" (title, text, icon in the order

@@ -1,5 +1,6 @@
 #include "host/ReferenceTablesCsv.h"
 
+#include "host/CsvFile.h"
 #include "host/ReferenceErrors.h"
 #include "host/VbValue.h"
 
@@ -23,12 +24,6 @@ const QStringList belowHeader{u"height"_s, u"seconds"_s};
 const QStringList exercisesHeader{u"exercise"_s, u"OpisKratko"_s};
 constexpr qsizetype maxGridFields = 24;
 
-// One record of a CSV file and the line it starts on.
-struct CsvRecord {
-    int line = 0;
-    QStringList fields;
-};
-
 QString csvField(const QString& v) {
     if (!v.contains(u',') && !v.contains(u'"') && !v.contains(u'\n') && !v.contains(u'\r') &&
         v.trimmed() == v)
@@ -46,77 +41,6 @@ Error fileError(const QString& file, int line, const QString& what) {
     return {u"Файл «"_s + file + u"», строка "_s + QString::number(line) + u": "_s + what, {}};
 }
 
-// Splits CSV text (RFC 4180: fields in double quotes may hold separators, quotes doubled and line
-// breaks). Blank lines are skipped.
-Result<QList<CsvRecord>> parseCsv(const QString& text, const QString& file, QChar separator) {
-    QList<CsvRecord> records;
-    CsvRecord current;
-    QString field;
-    bool quoted = false;    // inside a quoted field
-    bool wasQuoted = false; // the current field was quoted (so it is not blank)
-    bool lineHasData = false;
-    int line = 1;
-    current.line = 1;
-    auto endField = [&] {
-        current.fields.append(wasQuoted ? field : field.trimmed());
-        field.clear();
-        wasQuoted = false;
-    };
-    auto endRecord = [&] {
-        if (lineHasData || !current.fields.isEmpty() || wasQuoted) {
-            endField();
-            records.append(current);
-        }
-        current = CsvRecord{line + 1, {}};
-        field.clear();
-        wasQuoted = false;
-        lineHasData = false;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (quoted) {
-            if (ch == u'"') {
-                if (i + 1 < text.size() && text.at(i + 1) == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                if (ch == u'\n') ++line;
-                field += ch;
-            }
-            continue;
-        }
-        if (ch == u'"') {
-            if (!field.trimmed().isEmpty() || wasQuoted)
-                return fileError(file, line, u"кавычка внутри поля без кавычек"_s);
-            field.clear();
-            quoted = true;
-            wasQuoted = true;
-            lineHasData = true;
-        } else if (ch == separator) {
-            endField();
-            lineHasData = true;
-        } else if (ch == u'\r') {
-            continue;
-        } else if (ch == u'\n') {
-            endRecord();
-            ++line;
-        } else {
-            if (wasQuoted) {
-                if (!ch.isSpace()) return fileError(file, line, u"текст после закрывающей кавычки"_s);
-                continue;
-            }
-            field += ch;
-            if (!ch.isSpace()) lineHasData = true;
-        }
-    }
-    if (quoted) return fileError(file, current.line, u"не закрыта кавычка"_s);
-    endRecord();
-    return records;
-}
-
 Result<QList<CsvRecord>> readCsvFile(const QString& dir, const QString& name) {
     const QString path = QDir(dir).filePath(name);
     QFile file(path);
@@ -125,16 +49,7 @@ Result<QList<CsvRecord>> readCsvFile(const QString& dir, const QString& name) {
                      {}};
     if (!file.open(QIODevice::ReadOnly))
         return Error{u"Не удалось прочитать файл «"_s + name + u"»"_s, file.errorString()};
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3); // spreadsheet programs start UTF-8 with a mark
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError()) return Error{u"Файл «"_s + name + u"» не в кодировке UTF-8"_s, {}};
-    // Spreadsheet programs set to a locale with a decimal comma save CSV with semicolons; the first
-    // line tells which separator the file uses (numbers may then carry a decimal comma).
-    const QString firstLine = text.section(u'\n', 0, 0);
-    const QChar separator = firstLine.contains(u';') && !firstLine.contains(u',') ? u';' : u',';
-    return parseCsv(text, name, separator);
+    return readCsvBytes(file.readAll(), name);
 }
 
 // A field that must be a number whose rounding fits 16 bits.

@@ -42,7 +42,7 @@ struct SharedState {
     QString LogbookFileName = QStringLiteral("Skyledger.xls");
     QString LogbookFoundName;
     Int16 ProgressStep;
-    Int16 BlockOffset;
+    int BlockOffset = 0; // rows from row 7 to the block being written; a .xls sheet has 65536 rows
     QString TargetCell;
 
     // The summaries.

@@ -35,15 +35,15 @@ std::optional<Error> obstacleToCreation(const QString& programDir, const QString
                          QDir::toNativeSeparators(folder.absoluteFilePath())),
                      {}};
     const QFileInfo target(path);
-    if (target.exists() || target.isSymLink()) {
-        const QString what = target.isDir()     ? u"папка"_s
-                             : !target.exists() ? u"ссылка в никуда"_s
-                                                : u"скрытый или системный файл"_s;
+    if (target.isDir())
+        return Error{u"Аэротетрадь не создана: по пути %1 уже есть папка. Уберите или переименуйте её."_s.arg(
+                         nativePath),
+                     {}};
+    if (target.exists() || target.isSymLink())
         return Error{
-            u"Аэротетрадь не создана: на месте %1 уже есть %2 с этим именем. Уберите или переименуйте его."_s
-                .arg(nativePath, what),
+            u"Аэротетрадь не создана: по пути %1 уже есть скрытый, системный или особый файл (или ссылка "
+            u"в никуда). Уберите или переименуйте его."_s.arg(nativePath),
             {}};
-    }
     return std::nullopt;
 }
 

@@ -16,4 +16,8 @@ struct WorkbookFiles {
     std::function<Status(const xls::Workbook& book, const QString& path)> save;
 };
 
+// The .xls codec: loadWorkbook, and saveWorkbook (atomic, refused while another program has the
+// file open).
+WorkbookFiles xlsWorkbookFiles();
+
 } // namespace skyledger

@@ -45,6 +45,25 @@ bool QtUserDialogs::askYesNo(const QString& title, const QString& text, MessageI
     return box.exec() == QMessageBox::Yes;
 }
 
+YesNoCancel QtUserDialogs::askYesNoCancel(const QString& title, const QString& text, MessageIcon icon) {
+    QMessageBox box(boxIcon(icon), title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    m_parent);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(u"Да"_s);
+    box.button(QMessageBox::No)->setText(u"Нет"_s);
+    box.button(QMessageBox::Cancel)->setText(u"Отмена"_s);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return YesNoCancel::Yes;
+    case QMessageBox::No:
+        return YesNoCancel::No;
+    default:
+        return YesNoCancel::Cancel;
+    }
+}
+
 QString QtUserDialogs::askText(const QString& title, const QString& prompt, const QString& defaultText) {
     QInputDialog box(m_parent);
     box.setWindowTitle(title);

@@ -17,6 +17,8 @@ public:
     void tell(const QString& title, const QString& text, MessageIcon icon) override;
     bool askYesNo(const QString& title, const QString& text, MessageIcon icon) override;
     QString askText(const QString& title, const QString& prompt, const QString& defaultText) override;
+    // Да, Нет and Отмена; Escape and the close box cancel.
+    YesNoCancel askYesNoCancel(const QString& title, const QString& text, MessageIcon icon) override;
 
 private:
     QPointer<QWidget> m_parent;

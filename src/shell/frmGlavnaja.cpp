@@ -3,6 +3,7 @@
 #include "host/AppInfo.h"
 #include "host/workbook/XlsReader.h"
 #include "host/workbook/XlsSave.h"
+#include "logbook/EnsureLogbook.h"
 #include "logbook/ui/LogbookViewing.h"
 #include "logbook/ui/frmExcel.h"
 #include "logbook/ui/frmViewer.h"
@@ -136,8 +137,32 @@ void frmGlavnaja::tellNotYetAvailable(const QString& command) {
 }
 
 // The four commands below are taken over by the flight entry, the logbook viewer and the summaries.
+// "Заполнение": the logbook made when missing, the flight date asked, then the entry form instead
+// of the main window; a cancelled date brings the main window back.
 void frmGlavnaja::mnuFillBookItem_Click() {
-    tellNotYetAvailable(u"Заполнение"_s);
+    if (!EnsureLogbook(m_programDir, m_state, m_dialogs, m_progress, *this).ok()) {
+        show();
+        return;
+    }
+    if (!m_frmSmu) {
+        if (!m_tables) m_tables = std::make_unique<SqliteReferenceTables>(m_programDir);
+        m_frmSmu = new FrmSmu(m_state, m_dialogs, *m_tables);
+        m_frmSmu->setProgramDir(m_programDir);
+        m_windows.add(m_frmSmu);
+        connect(m_frmSmu, &FrmSmu::helpRequested, this,
+                [this] { showHelpTopic(m_frmSmu, m_programDir, kHelpContentsTopic, m_dialogs); });
+        // "Выход" unloads the form and shows the main window again.
+        connect(m_frmSmu, &FrmSmu::closed, this, [this] {
+            if (m_frmSmu) m_frmSmu->deleteLater();
+            show();
+        });
+    }
+    if (!m_frmSmu->startEntry()) {
+        show();
+        return;
+    }
+    m_frmSmu->show();
+    hide();
 }
 
 void frmGlavnaja::mnuFlightShift_Click() {
@@ -150,7 +175,7 @@ void frmGlavnaja::mnuLastSummary_Click() {
 
 void frmGlavnaja::mnuSummaryBookItem_Click() {
     if (!m_resume) {
-        m_resume = new frmResume(m_state, m_programDir, m_handle);
+        m_resume = new frmResume(m_state, m_programDir, *this);
         m_resume->showLogbook = [this](const QString& sheet) {
             if (!m_viewing) {
                 m_viewing = new LogbookViewing(m_dialogs,

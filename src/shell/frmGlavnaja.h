@@ -1,12 +1,16 @@
 #pragma once
 
+#include "entry/ui/FrmSmu.h"
 #include "host/SharedState.h"
+#include "host/SqliteReferenceTables.h"
 #include "logbook/MainWindowControl.h"
 #include "shell/QtUserDialogs.h"
 #include "shell/WidgetProgress.h"
 
 #include <QMainWindow>
 #include <QPointer>
+
+#include <memory>
 
 class QLabel;
 class QProgressBar;
@@ -21,7 +25,7 @@ class WindowRegistry;
 // The main window "Аэротетрадь": the cover of the logbook and the program's only menu. It is the
 // hub: each command hands over to another window, and closing it (menu "Выход" or the title bar)
 // runs the quit sequence.
-class frmGlavnaja : public QMainWindow {
+class frmGlavnaja : public QMainWindow, public MainWindowControl {
     Q_OBJECT
 public:
     // `programDir` is the folder of the program (logbook, reference database, Help/).
@@ -35,6 +39,11 @@ public:
     // Status line lblGlav and progress bar GrooveProgress1, for the logbook creation.
     Progress& progress() { return m_progress; }
     UserDialogs& dialogs() { return m_dialogs; }
+    // The flight-entry form while it is loaded (for the tests), else null.
+    FrmSmu* entryForm() const { return m_frmSmu; }
+
+    void showMainWindow() override { show(); }
+    void hideMainWindow() override { hide(); }
 
 public slots:
     // "Режим работы".
@@ -66,20 +75,11 @@ private:
     QLabel* lblNazvanije = nullptr;
     QLabel* lblGlav = nullptr;
     QProgressBar* GrooveProgress1 = nullptr;
+    QPointer<FrmSmu> m_frmSmu;
+    std::unique_ptr<SqliteReferenceTables> m_tables;
     QtUserDialogs m_dialogs;
     WidgetProgress m_progress;
 
-    // The main window as the other windows' commands hide and show it.
-    class Handle : public MainWindowControl {
-    public:
-        explicit Handle(QWidget* window) : m_window(window) {}
-        void showMainWindow() override { m_window->show(); }
-        void hideMainWindow() override { m_window->hide(); }
-
-    private:
-        QWidget* m_window;
-    };
-    Handle m_handle{this};
     QPointer<frmResume> m_resume;
     LogbookViewing* m_viewing = nullptr; // the logbook shown after a summaries run
 };

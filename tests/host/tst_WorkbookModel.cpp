@@ -215,11 +215,19 @@ private slots:
         QCOMPARE(sheet.conditionalFormats[2].ranges, std::vector<CellRange>{a1(u"Q7:S17")});
         const ConditionalRule& rule = sheet.conditionalFormats[0].rules.at(0);
         QCOMPARE(rule.op, ConditionOperator::Equal);
-        QCOMPARE(rule.fontColor, std::optional<quint16>(2));
+        QCOMPARE(rule.fontColor, std::optional<quint16>(9)); // white in the default palette
         QCOMPARE(rule.fontStrike, std::optional<bool>(false));
         QCOMPARE(rule.formula1.toHex(), QByteArray("1e0000"));
         QCOMPARE(conditionalRulesAt(sheet, 10, 8).size(), size_t(1));
         QVERIFY(conditionalRulesAt(sheet, 10, 13).empty());
+
+        // Zero totals (and empty ones) are drawn white and not struck; others keep their font.
+        sheet.setNumber(16, 5, 0);
+        sheet.setNumber(16, 6, 65.0 / 1440);
+        QCOMPARE(displayFont(sheet, 16, 5).colorIndex, kWhiteColor);
+        QCOMPARE(displayFont(sheet, 16, 7).colorIndex, kWhiteColor);
+        QCOMPARE(displayFont(sheet, 16, 6).colorIndex, kFontAutomaticColor);
+        QCOMPARE(displayFont(sheet, 16, 13).colorIndex, kFontAutomaticColor); // N has no rule
 
         // Deleting part of a range keeps the rest of it.
         deleteConditionalFormats(sheet, a1(u"F7:J10"));

@@ -4,6 +4,7 @@
 #include "host/UserDialogs.h"
 #include "host/workbook/XlsReader.h"
 #include "logbook/EnsureLogbook.h"
+#include "logbook/LogbookLayout.h"
 #include "logbook/MainWindowControl.h"
 #include "support/IndependentReaders.h"
 
@@ -448,6 +449,48 @@ private slots:
             if (row <= 6) continue;
             QCOMPARE(it.value()[u"type"_s].toString(), u"blank"_s);
             if (row > 10) QVERIFY2(it.key().startsWith(u'U'), qPrintable(it.key()));
+        }
+    }
+
+    // The progress counter moves 12 times for the header, then (Лист1 only) 11 times while the
+    // first record block is formatted and once after it has been copied; it is never reset.
+    void progressStepsFollowThePhases_data() {
+        QTest::addColumn<int>("sheetNumber");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("Лист1") << 1 << 24;
+        QTest::newRow("Лист3") << 3 << 12;
+    }
+    void progressStepsFollowThePhases() {
+        QFETCH(int, sheetNumber);
+        QFETCH(int, steps);
+        xls::Workbook book;
+        xls::Worksheet& sheet = book.addSheet(u"Лист"_s + QString::number(sheetNumber));
+        // What the sheet looks like each time a value is shown: is A7 merged, is A9 merged.
+        struct Watch : Progress {
+            const xls::Worksheet* sheet = nullptr;
+            QList<int> values;
+            QList<QPair<bool, bool>> seen;
+            void setStatus(const QString&) override {}
+            void setVisible(bool) override {}
+            void setRange(int, int) override {}
+            void setValue(int value) override {
+                values << value;
+                seen << qMakePair(sheet->merges.areaAt(6, 0) != nullptr,
+                                  sheet->merges.areaAt(8, 0) != nullptr);
+            }
+        } watch;
+        watch.sheet = &sheet;
+        Int16 step(40);
+        FormatLogbookSheet(sheet, sheetNumber, step, watch);
+        QCOMPARE(step.value(), 40 + steps);
+        QCOMPARE(watch.values.size(), steps);
+        for (int i = 0; i < steps; ++i)
+            QCOMPARE(watch.values.at(i), 41 + i);
+        QCOMPARE(watch.seen.at(11), qMakePair(false, false)); // the header's last step: no record block yet
+        if (sheetNumber == 1) {
+            QCOMPARE(watch.seen.at(22),
+                     qMakePair(true, false)); // the record block's last step: not copied yet
+            QCOMPARE(watch.seen.at(23), qMakePair(true, true));
         }
     }
 

@@ -226,7 +226,6 @@ private slots:
     // Commands of later parts of the program say so instead of doing nothing.
     void laterCommandsTellTheyAreComing_data() {
         QTest::addColumn<QString>("item");
-        QTest::newRow("Заполнение") << u"mnuFillBookItem"_s;
         QTest::newRow("подённого налёта") << u"mnuFlightShift"_s;
         QTest::newRow("последних итогов") << u"mnuLastSummary"_s;
     }

@@ -68,6 +68,33 @@ private slots:
         QCOMPARE(buttons, (QStringList{u"Да"_s, u"Нет"_s}));
     }
 
+    void askYesNoCancel_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Да") << int(QMessageBox::Yes) << int(YesNoCancel::Yes);
+        QTest::newRow("Нет") << int(QMessageBox::No) << int(YesNoCancel::No);
+        QTest::newRow("Отмена") << int(QMessageBox::Cancel) << int(YesNoCancel::Cancel);
+    }
+
+    void askYesNoCancel() {
+        QFETCH(int, button);
+        QtUserDialogs dialogs;
+        ModalCatcher catcher;
+        QStringList buttons;
+        catcher.arm([&buttons, button](QWidget* box) {
+            auto* mb = qobject_cast<QMessageBox*>(box);
+            for (QAbstractButton* b : mb->buttons())
+                buttons << b->text();
+            mb->button(QMessageBox::StandardButton(button))->click();
+        });
+        const auto answer =
+            dialogs.askYesNoCancel(u"Аэротетрадь"_s, u"Сохранить изменения?"_s, MessageIcon::Question);
+        QTEST(int(answer), "answer");
+        QCOMPARE(catcher.title, u"Аэротетрадь"_s);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{u"Да"_s, u"Нет"_s, u"Отмена"_s}));
+    }
+
     void askText_data() {
         QTest::addColumn<bool>("accept");
         QTest::addColumn<QString>("typed");

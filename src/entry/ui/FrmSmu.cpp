@@ -3,9 +3,11 @@
 #include "entry/FlightEntry.h"
 #include "entry/SmuCalculation.h"
 #include "host/AppInfo.h"
+#include "logbook/RecordFlight.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -77,7 +79,7 @@ ResultField resultOf(const QLineEdit* edit) {
 FrmSmu::FrmSmu(SharedState& state, UserDialogs& dialogs, ReferenceTables& tables, Clock today,
                QWidget* parent)
     : QWidget(parent, Qt::Window), state_(state), dialogs_(dialogs), tables_(tables),
-      today_(std::move(today)) {
+      today_(std::move(today)), programDir_(QCoreApplication::applicationDirPath()) {
     setObjectName(u"frmSMU"_s);
     setWindowTitle(applicationTitle());
     buildControls();
@@ -339,7 +341,14 @@ void FrmSmu::connectHandlers() {
             AskFlightDate(form, state_, dialogs, today_());
         });
     });
-    connect(cmdWrite_, &QPushButton::clicked, this, &FrmSmu::writeRequested);
+    connect(cmdWrite_, &QPushButton::clicked, this, [this] {
+        lblOgid_->setVisible(true); // the wait label stays up while the logbook is written
+        lblOgid_->repaint();
+        run([this](EntryForm& form, UserDialogs& dialogs) {
+            cmdWrite_Click(programDir_, form, state_, tables_, dialogs);
+        });
+        emit writeRequested();
+    });
     connect(cmdShow_, &QPushButton::clicked, this, &FrmSmu::showRequested);
     connect(cmdHelp_, &QPushButton::clicked, this, &FrmSmu::helpRequested);
     connect(cmdQuit_, &QPushButton::clicked, this, &QWidget::close);

@@ -37,9 +37,11 @@ public:
     // The form as plain data, and back (the recording reads and updates it this way).
     EntryForm entryForm() const;
     void setEntryForm(const EntryForm& form);
+    // The folder of the logbook that "Записать" records into (the program's own folder unless set).
+    void setProgramDir(const QString& dir) { programDir_ = dir; }
 
 signals:
-    void writeRequested(); // "Записать"
+    void writeRequested(); // "Записать" was pressed and the recording has run
     void showRequested();  // "Просмотр"
     void helpRequested();  // "Помощь"
     void closed();         // the form was closed; the main window shows again
@@ -60,6 +62,7 @@ private:
     UserDialogs& dialogs_;
     ReferenceTables& tables_;
     Clock today_;
+    QString programDir_;
     bool applying_ = false; // widgets being set from an EntryForm: not the pilot's typing
     bool running_ = false;  // a procedure of the form is running (its messages may move the focus)
 

@@ -15,8 +15,9 @@ namespace skyledger::xls {
 inline constexpr quint16 kFontAutomaticColor = 0x7FFF;
 inline constexpr quint8 kAutomaticColor = 64;
 inline constexpr quint8 kAutomaticBackgroundColor = 65;
-// Palette index of white in the default palette (the logbook hides zero totals in it).
-inline constexpr quint16 kWhiteColor = 2;
+// Palette index of white in the default palette (the logbook hides zero totals in it). Indexes 0-7
+// are the fixed colours (2 is red); 9 is white, the spreadsheet's colour index 2.
+inline constexpr quint16 kWhiteColor = 9;
 
 // Underline kinds with their FONT record codes.
 enum class Underline : quint8 {

@@ -1,5 +1,6 @@
 #include "host/workbook/ConditionalFormatting.h"
 
+#include "host/workbook/FormulaEvaluator.h"
 #include "host/workbook/FormulaTokens.h"
 
 #include <algorithm>
@@ -74,6 +75,76 @@ std::vector<const ConditionalRule*> conditionalRulesAt(const Worksheet& sheet, i
             rules.push_back(&rule);
     }
     return rules;
+}
+
+namespace {
+
+// -1, 0 or 1 when the two values can be ordered; nullopt for an error or values of different kinds.
+std::optional<int> compareValues(CellValue a, CellValue b) {
+    if (a.isError() || b.isError()) return std::nullopt;
+    if (a.isEmpty()) a = b.isText() ? CellValue::fromText({}) : CellValue::fromNumber(0);
+    if (b.isEmpty()) b = a.isText() ? CellValue::fromText({}) : CellValue::fromNumber(0);
+    if (a.isText() != b.isText()) return std::nullopt;
+    if (a.isText()) {
+        const int c = a.text.compare(b.text, Qt::CaseInsensitive);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+}
+
+bool ruleHolds(const Worksheet& sheet, const ConditionalRule& rule, int row, int col) {
+    if (rule.formula1.isEmpty()) return false;
+    const auto first = evaluateFormula(sheet, rule.formula1, {row, col});
+    if (!first) return false;
+    if (rule.kind == ConditionKind::Formula)
+        return first->isBoolean() || first->isNumber() ? first->number != 0 : false;
+    const CellValue value = sheet.value(row, col);
+    const auto c1 = compareValues(value, *first);
+    if (!c1) return rule.op == ConditionOperator::NotEqual;
+    switch (rule.op) {
+    case ConditionOperator::Equal:
+        return *c1 == 0;
+    case ConditionOperator::NotEqual:
+        return *c1 != 0;
+    case ConditionOperator::Greater:
+        return *c1 > 0;
+    case ConditionOperator::Less:
+        return *c1 < 0;
+    case ConditionOperator::GreaterOrEqual:
+        return *c1 >= 0;
+    case ConditionOperator::LessOrEqual:
+        return *c1 <= 0;
+    case ConditionOperator::Between:
+    case ConditionOperator::NotBetween: {
+        const auto second = evaluateFormula(sheet, rule.formula2, {row, col});
+        if (!second) return false;
+        const auto c2 = compareValues(value, *second);
+        if (!c2) return false;
+        const bool inside = *c1 >= 0 && *c2 <= 0;
+        return rule.op == ConditionOperator::Between ? inside : !inside;
+    }
+    case ConditionOperator::None:
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+const ConditionalRule* matchingConditionalRule(const Worksheet& sheet, int row, int col) {
+    for (const ConditionalRule* rule : conditionalRulesAt(sheet, row, col))
+        if (ruleHolds(sheet, *rule, row, col)) return rule;
+    return nullptr;
+}
+
+Font displayFont(const Worksheet& sheet, int row, int col) {
+    Font font = sheet.format(row, col).font;
+    if (sheet.conditionalFormats.empty()) return font;
+    if (const ConditionalRule* rule = matchingConditionalRule(sheet, row, col)) {
+        if (rule->fontColor) font.colorIndex = *rule->fontColor;
+        if (rule->fontStrike) font.strike = *rule->fontStrike;
+    }
+    return font;
 }
 
 } // namespace skyledger::xls

@@ -29,4 +29,13 @@ void replaceConditionalFormat(Worksheet& sheet, const CellRange& range, Conditio
 // The conditional rules that apply to a cell, in order (the viewer shows the first that matches).
 std::vector<const ConditionalRule*> conditionalRulesAt(const Worksheet& sheet, int row, int col);
 
+// The first rule of the cell whose condition holds for the cell's current value, or nullptr.
+// An empty cell counts as 0 (so "cell value = 0" also hides empty totals); rules whose formula
+// cannot be evaluated never match.
+const ConditionalRule* matchingConditionalRule(const Worksheet& sheet, int row, int col);
+
+// The font a cell is drawn and printed with: its format's font, with the colour and strikethrough
+// of a matching conditional rule.
+Font displayFont(const Worksheet& sheet, int row, int col);
+
 } // namespace skyledger::xls

@@ -4,9 +4,8 @@
 #include "host/workbook/FormulaTokens.h"
 #include "host/workbook/FunctionTable.h"
 #include "host/workbook/NumberFormatter.h"
+#include "host/workbook/TokenBytes.h"
 #include "host/workbook/Workbook.h"
-
-#include <QtEndian>
 
 #include <cmath>
 #include <functional>
@@ -31,9 +30,8 @@ struct Operand {
 // Thrown when the formula uses something the evaluator does not know; the cached value stays.
 struct Unsupported {};
 
-quint16 u16At(const QByteArray& b, qsizetype i) {
-    return qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(b.constData()) + i);
-}
+using bytes::doubleAt;
+using bytes::u16At;
 
 CellValue numberResult(double v) {
     if (!std::isfinite(v)) return CellValue::fromError(ErrorCode::Num);
@@ -77,7 +75,7 @@ public:
                 size = 3;
                 break;
             case ptg::Num:
-                push(CellValue::fromNumber(qFromLittleEndian<double>(t.constData() + i + 1)));
+                push(CellValue::fromNumber(doubleAt(t, i + 1)));
                 size = 9;
                 break;
             case ptg::Bool:

@@ -2,9 +2,9 @@
 
 #include "host/workbook/CellValue.h"
 #include "host/workbook/FunctionTable.h"
+#include "host/workbook/TokenBytes.h"
 
 #include <QStringList>
-#include <QtEndian>
 
 #include <cmath>
 #include <vector>
@@ -18,18 +18,11 @@ namespace {
 constexpr quint8 kReferenceClass = 0x20;
 constexpr quint8 kValueClass = 0x40;
 
-quint16 u16At(const QByteArray& b, qsizetype i) {
-    return qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(b.constData()) + i);
-}
-
-void putU16(QByteArray& b, qsizetype i, quint16 v) {
-    qToLittleEndian<quint16>(v, reinterpret_cast<uchar*>(b.data()) + i);
-}
-
-void appendU16(QByteArray& out, quint16 v) {
-    out.append(static_cast<char>(v & 0xFF));
-    out.append(static_cast<char>(v >> 8));
-}
+using bytes::appendDouble;
+using bytes::appendU16;
+using bytes::doubleAt;
+using bytes::putU16;
+using bytes::u16At;
 
 // The size of the token at `i`, or -1 when the token is unknown or runs past the end.
 qsizetype tokenSize(const QByteArray& t, qsizetype i) {
@@ -491,9 +484,7 @@ void emitNode(const Node& n, QByteArray& out, quint8 cls) {
             appendU16(out, static_cast<quint16>(n.number));
         } else {
             out.append(static_cast<char>(ptg::Num));
-            char bytes[8];
-            qToLittleEndian<double>(n.number, bytes);
-            out.append(bytes, 8);
+            appendDouble(out, n.number);
         }
         return;
     case Node::Type::String: {
@@ -683,7 +674,7 @@ std::optional<QString> decompileFormula(const QByteArray& t, CellRef at) {
             stack.push_back(u"#REF!"_s);
             break;
         case ptg::Num:
-            stack.push_back(numberText(qFromLittleEndian<double>(t.constData() + i + 1)));
+            stack.push_back(numberText(doubleAt(t, i + 1)));
             break;
         case ptg::Int:
             stack.push_back(QString::number(u16At(t, i + 1)));

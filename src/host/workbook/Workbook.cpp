@@ -1,8 +1,7 @@
 #include "host/workbook/Workbook.h"
 
 #include "host/workbook/FormulaTokens.h"
-
-#include <QtEndian>
+#include "host/workbook/TokenBytes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -66,14 +65,13 @@ int Workbook::externSheetIndex(int sheetIndex) {
 }
 
 void Workbook::setPrintArea(int sheetIndex, const CellRange& area) {
-    QByteArray tokens(11, '\0');
-    tokens[0] = static_cast<char>(ptg::Area3d);
-    auto* p = reinterpret_cast<uchar*>(tokens.data());
-    qToLittleEndian<quint16>(static_cast<quint16>(externSheetIndex(sheetIndex)), p + 1);
-    qToLittleEndian<quint16>(static_cast<quint16>(area.firstRow), p + 3);
-    qToLittleEndian<quint16>(static_cast<quint16>(area.lastRow), p + 5);
-    qToLittleEndian<quint16>(static_cast<quint16>(area.firstCol), p + 7);
-    qToLittleEndian<quint16>(static_cast<quint16>(area.lastCol), p + 9);
+    QByteArray tokens;
+    tokens.append(static_cast<char>(ptg::Area3d));
+    bytes::appendU16(tokens, static_cast<quint16>(externSheetIndex(sheetIndex)));
+    bytes::appendU16(tokens, static_cast<quint16>(area.firstRow));
+    bytes::appendU16(tokens, static_cast<quint16>(area.lastRow));
+    bytes::appendU16(tokens, static_cast<quint16>(area.firstCol));
+    bytes::appendU16(tokens, static_cast<quint16>(area.lastCol));
     for (DefinedName& n : names) {
         if (n.builtin == builtin_name::PrintArea && n.sheetIndex == sheetIndex) {
             n.tokens = tokens;
@@ -94,9 +92,9 @@ std::optional<CellRange> Workbook::printArea(int sheetIndex) const {
         if (n.builtin != builtin_name::PrintArea || n.sheetIndex != sheetIndex) continue;
         if (n.tokens.size() != 11 || ptg::base(static_cast<quint8>(n.tokens[0])) != ptg::Area3d)
             return std::nullopt;
-        const auto* p = reinterpret_cast<const uchar*>(n.tokens.constData());
-        return CellRange(qFromLittleEndian<quint16>(p + 3), qFromLittleEndian<quint16>(p + 7) & 0xFF,
-                         qFromLittleEndian<quint16>(p + 5), qFromLittleEndian<quint16>(p + 9) & 0xFF);
+        const QByteArray& t = n.tokens;
+        return CellRange(bytes::u16At(t, 3), bytes::u16At(t, 7) & 0xFF, bytes::u16At(t, 5),
+                         bytes::u16At(t, 9) & 0xFF);
     }
     return std::nullopt;
 }

@@ -106,7 +106,9 @@ public:
         buildFormats();
         for (const SheetEntry& entry : sheetEntries_)
             if (auto error = readSheet(entry)) return *error;
-        book_.activeSheet = std::clamp(book_.activeSheet, 0, std::max(0, book_.sheetCount() - 1));
+        // Adding sheets moves sheet numbers held elsewhere in the model, so these come after the sheets.
+        book_.activeSheet = std::clamp(activeSheet_, 0, std::max(0, book_.sheetCount() - 1));
+        book_.externSheets = std::move(externSheets_);
         for (DefinedName& name : pendingNames_) {
             if (name.sheetIndex >= book_.sheetCount()) name.sheetIndex = -1;
             book_.names.push_back(std::move(name));
@@ -212,7 +214,7 @@ private:
         book_.window.width = in.u16();
         book_.window.height = in.u16();
         book_.window.options = in.u16();
-        book_.activeSheet = in.u16();
+        activeSheet_ = in.u16();
         book_.firstVisibleTab = in.u16();
         book_.selectedTabCount = in.u16();
         book_.window.tabRatio = in.u16();
@@ -281,13 +283,13 @@ private:
 
     void readExternSheet(ByteReader& in) {
         const quint16 count = in.u16();
-        book_.externSheets.clear();
+        externSheets_.clear();
         for (quint16 i = 0; i < count; ++i) {
             ExternSheetRef ref;
             ref.supbook = in.u16();
             ref.firstSheet = qint16(in.u16());
             ref.lastSheet = qint16(in.u16());
-            book_.externSheets.push_back(ref);
+            externSheets_.push_back(ref);
         }
     }
 
@@ -336,7 +338,7 @@ private:
         const QString builtin = builtinNumberFormat(id);
         if (!builtin.isEmpty()) return builtin;
         // Numbers 27-36 and 50-58 are dates in East Asian versions of Excel, which leave them out.
-        if ((id >= 27 && id <= 36) || (id >= 50 && id <= 58)) return u"yyyy/m/d"_s;
+        if ((id >= 27 && id <= 36) || (id >= 50 && id <= 58)) return u"m/d/yyyy"_s;
         return u"General"_s;
     }
 
@@ -391,6 +393,9 @@ private:
             CellFormat f = toFormat(xfs_[i]);
             const quint16 parent = xfs_[i].parent();
             f.parentStyle = quint16(parent < xfStyle_.size() && xfStyle_[parent] >= 0 ? xfStyle_[parent] : 0);
+            // The writer marks every attribute of a cell format as its own (what it shows is in the
+            // XF itself), so the flags as read are not kept for cell formats.
+            f.usedAttributes = 0;
             return f;
         };
         size_t defaultXf = 15;
@@ -997,6 +1002,8 @@ private:
     QList<BiffString> sst_;
     std::vector<SheetEntry> sheetEntries_;
     std::vector<DefinedName> pendingNames_;
+    std::vector<ExternSheetRef> externSheets_;
+    int activeSheet_ = 0;
 };
 
 } // namespace

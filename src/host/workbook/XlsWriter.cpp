@@ -421,7 +421,9 @@ private:
         auto cell = [&](quint16 id) {
             const CellFormat& f = book_.formats().at(id);
             const int parent = f.parentStyle < styles ? f.parentStyle : 0;
-            return xfRecord(f, false, styleXf(parent), 0xFC);
+            CellFormat own = f;
+            own.usedAttributes = 0;
+            return xfRecord(own, false, styleXf(parent), 0xFC);
         };
         for (int i = 0; i < kStyleSlots; ++i)
             record(rec::Xf, style(i));
@@ -873,7 +875,8 @@ private:
                 bound.lastRow = std::max(bound.lastRow, r.lastRow);
                 bound.lastCol = std::max(bound.lastCol, r.lastCol);
             }
-            const size_t ruleCount = std::min<size_t>(format.rules.size(), 3);
+            // Excel 97 shows three rules per area; later versions and LibreOffice write and read more.
+            const size_t ruleCount = format.rules.size();
             record(rec::CondFmt, body([&](ByteWriter& w) {
                        w.u16(unsigned(ruleCount));
                        w.u16(format.options ? format.options : unsigned((i + 1) << 1));

@@ -1,6 +1,7 @@
 #include "logbook/ui/LogbookViewing.h"
 
 #include "host/UserDialogs.h"
+#include "logbook/LogbookFile.h"
 #include "logbook/ui/frmExcel.h"
 #include "logbook/ui/frmViewer.h"
 
@@ -34,7 +35,7 @@ bool LogbookViewing::ShowLogbook(const QString& programDir, const QString& sheet
         if (excel_) excel_->raise();
         return true;
     }
-    const QString path = QDir(programDir).filePath(kLogbookFileName);
+    const QString path = logbookFilePath(programDir, kLogbookFileName);
     Result<xls::Workbook> book = files_.load(path);
     if (!book) {
         dialogs_.tell(kTitle, book.error().text(), MessageIcon::Critical);

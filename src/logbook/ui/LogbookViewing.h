@@ -22,7 +22,7 @@ class frmViewer;
 class LogbookViewing : public QObject {
     Q_OBJECT
 public:
-    LogbookViewing(UserDialogs& dialogs, WorkbookFiles files, QObject* parent = nullptr);
+    LogbookViewing(UserDialogs& dialogs, WorkbookFiles files = xlsWorkbookFiles(), QObject* parent = nullptr);
     ~LogbookViewing() override;
 
     // Opens the logbook at `sheetName` ("Лист1" for the daily records, "Лист4" for the last

@@ -2,7 +2,7 @@
 
 #include "host/workbook/CellAddress.h"
 #include "logbook/CellEditText.h"
-#include "logbook/ui/SheetView.h"
+#include "logbook/ui/WorksheetView.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -22,7 +22,7 @@ frmViewer::frmViewer(xls::Workbook book, QString path, QWidget* parent)
     : QMainWindow(parent), book_(std::move(book)), path_(std::move(path)),
       renderer_(SheetRenderer::forWorkbook(book_)) {
     setObjectName(u"frmViewer"_s);
-    setWindowTitle(u"Аэротетрадь — %1"_s.arg(QFileInfo(path_).fileName()));
+    setWindowTitle(u"Аэротетрадь — %1[*]"_s.arg(QFileInfo(path_).fileName()));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto* toolbar = addToolBar(u"Аэротетрадь"_s);
@@ -50,7 +50,7 @@ frmViewer::frmViewer(xls::Workbook book, QString path, QWidget* parent)
     cellLine->addWidget(cellContent_, 1);
     layout->addLayout(cellLine);
 
-    view_ = new SheetView(central);
+    view_ = new WorksheetView(central);
     layout->addWidget(view_, 1);
     tabs_ = new QTabBar(central);
     tabs_->setObjectName(u"sheetTabs"_s);
@@ -69,8 +69,8 @@ frmViewer::frmViewer(xls::Workbook book, QString path, QWidget* parent)
         if (tab >= 0 && tab < static_cast<int>(tabSheets_.size()))
             showSheetIndex(tabSheets_[static_cast<size_t>(tab)]);
     });
-    connect(view_, &SheetView::activeCellChanged, this, &frmViewer::showActiveCell);
-    connect(view_, &SheetView::cellEdited, this, [this] {
+    connect(view_, &WorksheetView::activeCellChanged, this, &frmViewer::showActiveCell);
+    connect(view_, &WorksheetView::cellEdited, this, [this] {
         decision_.markEdited();
         showActiveCell();
         setWindowModified(true);

@@ -17,7 +17,7 @@ class QTabBar;
 
 namespace skyledger {
 
-class SheetView;
+class WorksheetView;
 class UserDialogs;
 
 // The window that shows the logbook workbook in place of a spreadsheet program: sheet tabs in the
@@ -35,7 +35,7 @@ public:
     QString currentSheetName() const;
     xls::Workbook& workbook() { return book_; }
     const QString& path() const { return path_; }
-    SheetView* sheetView() const { return view_; }
+    WorksheetView* sheetView() const { return view_; }
     QTabBar* sheetTabs() const { return tabs_; }
     ViewerSaveDecision& saveDecision() { return decision_; }
 
@@ -58,7 +58,7 @@ private:
     QString path_;
     SheetRenderer renderer_;
     ViewerSaveDecision decision_;
-    SheetView* view_ = nullptr;
+    WorksheetView* view_ = nullptr;
     QTabBar* tabs_ = nullptr;
     QLabel* cellAddress_ = nullptr;
     QLineEdit* cellContent_ = nullptr;

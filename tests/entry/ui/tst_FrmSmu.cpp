@@ -1,6 +1,8 @@
 #include "entry/FlightEntry.h"
 #include "entry/MemoryReferenceTables.h"
 #include "entry/ui/FrmSmu.h"
+#include "host/workbook/XlsReader.h"
+#include "support/LogbookFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -25,6 +28,7 @@ MemoryReferenceTables smallTables() {
         t.setView(u"Z_Time_Pod_"_s + type, {{0, 0}, {200, 240}, {400, 360}, {5000, 2400}});
         t.setView(u"Z_Time_Obl_"_s + type, {{-1, 100, 12000}, {0, 300, 3600}, {5000, 60, 3000}});
     }
+    t.addExercise(5, u"КБП Зад.1 полёт по кругу"_s);
     return t;
 }
 
@@ -185,9 +189,30 @@ private slots:
         QCOMPARE(edit(u"txtSMU"_s)->text(), u"1.00"_s);
         auto* write = child<QPushButton>(u"cmdWrite"_s);
         QVERIFY(write->isEnabled());
+        QTemporaryDir dir;
+        QCOMPARE(test::writeNewLogbook(dir.path()), QString());
+        form->setProgramDir(dir.path());
+        type(u"txtShtorkaZ"_s, u"300"_s);
         QSignalSpy spy(form.get(), &FrmSmu::writeRequested);
         QTest::mouseClick(write, Qt::LeftButton);
         QCOMPARE(spy.count(), 1);
+        QVERIFY(dialogs.messages().isEmpty());
+        QVERIFY(!write->isEnabled());
+        QVERIFY(child<QLabel>(u"lblOgid"_s)->isHidden());
+        QVERIFY(child<QTimer>(u"tmrAlarm"_s)->isActive());
+        QVERIFY(edit(u"txtShtorkaZ"_s)->text().isEmpty());
+        const auto book = xls::loadWorkbook(dir.filePath(u"Skyledger.xls"_s));
+        QVERIFY(book.ok());
+        QCOMPARE(book->sheet(u"Лист1"_s)->value(8, 4).text, u"Упр.  5 КБП Зад.1 полёт по кругу"_s);
+
+        // Without a logbook the pilot is told and may press again once it is there.
+        QTest::mouseClick(child<QPushButton>(u"cmdOK"_s), Qt::LeftButton);
+        QVERIFY(write->isEnabled());
+        QTemporaryDir none;
+        form->setProgramDir(none.path());
+        QTest::mouseClick(write, Qt::LeftButton);
+        QCOMPARE(messageTitles(), QStringList{u"Запись полёта"_s});
+        QVERIFY(write->isEnabled());
     }
 
     void overflowMessages() {

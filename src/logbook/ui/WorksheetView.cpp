@@ -1,4 +1,4 @@
-#include "logbook/ui/SheetView.h"
+#include "logbook/ui/WorksheetView.h"
 
 #include "host/UserDialogs.h"
 #include "host/workbook/SheetFormatting.h"
@@ -29,7 +29,7 @@ const QColor kFreezeLine(0x80, 0x80, 0x80);
 const QColor kActiveFrame(0x21, 0x73, 0x46);
 } // namespace
 
-SheetView::SheetView(QWidget* parent) : QAbstractScrollArea(parent) {
+WorksheetView::WorksheetView(QWidget* parent) : QAbstractScrollArea(parent) {
     setObjectName(u"sheetView"_s);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -43,9 +43,9 @@ SheetView::SheetView(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
-SheetView::~SheetView() = default;
+WorksheetView::~WorksheetView() = default;
 
-void SheetView::setSheet(xls::Worksheet* sheet, const SheetRenderer& renderer) {
+void WorksheetView::setSheet(xls::Worksheet* sheet, const SheetRenderer& renderer) {
     cancelEditing();
     sheet_ = sheet;
     renderer_ = renderer;
@@ -64,74 +64,74 @@ void SheetView::setSheet(xls::Worksheet* sheet, const SheetRenderer& renderer) {
     emit activeCellChanged(active_);
 }
 
-int SheetView::frozenRows() const {
+int WorksheetView::frozenRows() const {
     return sheet_ && sheet_->panes.frozen ? std::clamp(sheet_->panes.frozenRows, 0, xls::kMaxRows - 1) : 0;
 }
 
-int SheetView::frozenCols() const {
+int WorksheetView::frozenCols() const {
     return sheet_ && sheet_->panes.frozen ? std::clamp(sheet_->panes.frozenCols, 0, xls::kMaxColumns - 1) : 0;
 }
 
-int SheetView::firstScrolledRow() const {
+int WorksheetView::firstScrolledRow() const {
     return std::min(frozenRows() + verticalScrollBar()->value(), xls::kMaxRows - 1);
 }
 
-int SheetView::firstScrolledCol() const {
+int WorksheetView::firstScrolledCol() const {
     return std::min(frozenCols() + horizontalScrollBar()->value(), xls::kMaxColumns - 1);
 }
 
-xls::CellRef SheetView::scrollPosition() const {
+xls::CellRef WorksheetView::scrollPosition() const {
     return {firstScrolledRow(), firstScrolledCol()};
 }
 
-void SheetView::scrollTo(xls::CellRef topLeft) {
+void WorksheetView::scrollTo(xls::CellRef topLeft) {
     updateScrollBars();
     verticalScrollBar()->setValue(std::max(0, topLeft.row - frozenRows()));
     horizontalScrollBar()->setValue(std::max(0, topLeft.col - frozenCols()));
 }
 
-int SheetView::headerWidth() const {
+int WorksheetView::headerWidth() const {
     const int digits = QString::number(std::max(lastVisibleRow(), 1000) + 1).size();
     return fontMetrics().horizontalAdvance(u'0') * digits + 12;
 }
 
-double SheetView::frozenWidth() const {
+double WorksheetView::frozenWidth() const {
     return geometry_ ? geometry_->columnX(frozenCols()) * scale_ : 0;
 }
 
-double SheetView::frozenHeight() const {
+double WorksheetView::frozenHeight() const {
     return geometry_ ? geometry_->rowY(frozenRows()) * scale_ : 0;
 }
 
-double SheetView::columnLeft(int col) const {
+double WorksheetView::columnLeft(int col) const {
     if (!geometry_) return 0;
     if (col < frozenCols()) return headerWidth() + geometry_->columnX(col) * scale_;
     return headerWidth() + frozenWidth() +
            (geometry_->columnX(col) - geometry_->columnX(firstScrolledCol())) * scale_;
 }
 
-double SheetView::rowTop(int row) const {
+double WorksheetView::rowTop(int row) const {
     if (!geometry_) return 0;
     if (row < frozenRows()) return headerHeight() + geometry_->rowY(row) * scale_;
     return headerHeight() + frozenHeight() +
            (geometry_->rowY(row) - geometry_->rowY(firstScrolledRow())) * scale_;
 }
 
-int SheetView::lastVisibleRow() const {
+int WorksheetView::lastVisibleRow() const {
     if (!geometry_) return 0;
     const double room = (viewport()->height() - headerHeight() - frozenHeight()) / scale_;
     return std::clamp(geometry_->rowAt(geometry_->rowY(firstScrolledRow()) + std::max(0.0, room)),
                       firstScrolledRow(), xls::kMaxRows - 1);
 }
 
-int SheetView::lastVisibleCol() const {
+int WorksheetView::lastVisibleCol() const {
     if (!geometry_) return 0;
     const double room = (viewport()->width() - headerWidth() - frozenWidth()) / scale_;
     return std::clamp(geometry_->columnAt(geometry_->columnX(firstScrolledCol()) + std::max(0.0, room)),
                       firstScrolledCol(), xls::kMaxColumns - 1);
 }
 
-std::vector<SheetView::Pane> SheetView::panes() const {
+std::vector<WorksheetView::Pane> WorksheetView::panes() const {
     std::vector<Pane> out;
     if (!sheet_) return out;
     const int fr = frozenRows();
@@ -160,13 +160,13 @@ std::vector<SheetView::Pane> SheetView::panes() const {
     return out;
 }
 
-xls::CellRange SheetView::areaOf(xls::CellRef cell) const {
+xls::CellRange WorksheetView::areaOf(xls::CellRef cell) const {
     if (sheet_)
         if (const xls::CellRange* area = sheet_->merges.areaAt(cell.row, cell.col)) return *area;
     return xls::CellRange(cell.row, cell.col);
 }
 
-QRect SheetView::cellRect(xls::CellRef cell) const {
+QRect WorksheetView::cellRect(xls::CellRef cell) const {
     if (!geometry_) return {};
     const xls::CellRange a = areaOf(cell);
     const double x1 = columnLeft(a.firstCol);
@@ -177,7 +177,7 @@ QRect SheetView::cellRect(xls::CellRef cell) const {
     return QRectF(QPointF(x1, y1), QPointF(x2, y2)).toAlignedRect();
 }
 
-std::optional<xls::CellRef> SheetView::cellAt(QPoint pos) const {
+std::optional<xls::CellRef> WorksheetView::cellAt(QPoint pos) const {
     if (!geometry_ || pos.x() < headerWidth() || pos.y() < headerHeight()) return std::nullopt;
     const double fx = pos.x() - headerWidth();
     const double fy = pos.y() - headerHeight();
@@ -194,7 +194,7 @@ std::optional<xls::CellRef> SheetView::cellAt(QPoint pos) const {
     return xls::CellRef{row, col};
 }
 
-void SheetView::updateScrollBars() {
+void WorksheetView::updateScrollBars() {
     if (!sheet_) {
         verticalScrollBar()->setRange(0, 0);
         horizontalScrollBar()->setRange(0, 0);
@@ -212,28 +212,35 @@ void SheetView::updateScrollBars() {
     horizontalScrollBar()->setSingleStep(1);
 }
 
-void SheetView::ensureVisible(xls::CellRef cell) {
-    if (!sheet_) return;
+void WorksheetView::ensureVisible(xls::CellRef cell) {
+    if (!sheet_ || !geometry_) return;
     updateScrollBars();
+    // A cell below or right of the window becomes the last one in view.
     if (cell.row >= frozenRows()) {
-        if (cell.row < firstScrolledRow())
-            verticalScrollBar()->setValue(cell.row - frozenRows());
-        else
-            while (cell.row > lastVisibleRow() - 1 && firstScrolledRow() < cell.row &&
-                   verticalScrollBar()->value() < verticalScrollBar()->maximum())
-                verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
+        const double room = std::max(1.0, (viewport()->height() - headerHeight() - frozenHeight()) / scale_);
+        int first = firstScrolledRow();
+        if (cell.row < first)
+            first = cell.row;
+        else if (geometry_->rowY(cell.row + 1) - geometry_->rowY(first) > room)
+            first = std::min(cell.row, geometry_->rowAt(geometry_->rowY(cell.row + 1) - room) + 1);
+        if (first - frozenRows() > verticalScrollBar()->maximum())
+            verticalScrollBar()->setMaximum(first - frozenRows());
+        verticalScrollBar()->setValue(first - frozenRows());
     }
     if (cell.col >= frozenCols()) {
-        if (cell.col < firstScrolledCol())
-            horizontalScrollBar()->setValue(cell.col - frozenCols());
-        else
-            while (cell.col > lastVisibleCol() - 1 && firstScrolledCol() < cell.col &&
-                   horizontalScrollBar()->value() < horizontalScrollBar()->maximum())
-                horizontalScrollBar()->setValue(horizontalScrollBar()->value() + 1);
+        const double room = std::max(1.0, (viewport()->width() - headerWidth() - frozenWidth()) / scale_);
+        int first = firstScrolledCol();
+        if (cell.col < first)
+            first = cell.col;
+        else if (geometry_->columnX(cell.col + 1) - geometry_->columnX(first) > room)
+            first = std::min(cell.col, geometry_->columnAt(geometry_->columnX(cell.col + 1) - room) + 1);
+        if (first - frozenCols() > horizontalScrollBar()->maximum())
+            horizontalScrollBar()->setMaximum(first - frozenCols());
+        horizontalScrollBar()->setValue(first - frozenCols());
     }
 }
 
-void SheetView::setActiveCell(xls::CellRef cell) {
+void WorksheetView::setActiveCell(xls::CellRef cell) {
     if (!sheet_) return;
     cell.row = std::clamp(cell.row, 0, xls::kMaxRows - 1);
     cell.col = std::clamp(cell.col, 0, xls::kMaxColumns - 1);
@@ -246,7 +253,7 @@ void SheetView::setActiveCell(xls::CellRef cell) {
     emit activeCellChanged(active_);
 }
 
-void SheetView::moveActive(int dRows, int dCols) {
+void WorksheetView::moveActive(int dRows, int dCols) {
     const xls::CellRange a = areaOf(active_);
     xls::CellRef next = active_;
     if (dRows > 0) next.row = a.lastRow + dRows;
@@ -256,18 +263,18 @@ void SheetView::moveActive(int dRows, int dCols) {
     setActiveCell(next);
 }
 
-void SheetView::setScale(double scale) {
+void WorksheetView::setScale(double scale) {
     scale_ = std::clamp(scale, 0.25, 4.0);
     updateScrollBars();
     placeEditor();
     viewport()->update();
 }
 
-bool SheetView::isEditing() const {
+bool WorksheetView::isEditing() const {
     return editor_->isVisible();
 }
 
-void SheetView::startEditing(const std::optional<QString>& text) {
+void WorksheetView::startEditing(const std::optional<QString>& text) {
     if (!sheet_) return;
     editing_ = active_;
     ensureVisible(active_);
@@ -281,14 +288,14 @@ void SheetView::startEditing(const std::optional<QString>& text) {
     editor_->end(false);
 }
 
-void SheetView::placeEditor() {
+void WorksheetView::placeEditor() {
     QRect r = cellRect(editing_);
     r.setWidth(std::max(r.width(), editor_->fontMetrics().horizontalAdvance(editor_->text()) + 16));
     r.setHeight(std::max(r.height(), editor_->fontMetrics().height() + 4));
     editor_->setGeometry(r);
 }
 
-bool SheetView::commitEditing() {
+bool WorksheetView::commitEditing() {
     if (!isEditing() || !sheet_) return true;
     const Status status = commitCellText(*sheet_, editing_.row, editing_.col, editor_->text());
     if (!status) {
@@ -307,14 +314,14 @@ bool SheetView::commitEditing() {
     return true;
 }
 
-void SheetView::cancelEditing() {
+void WorksheetView::cancelEditing() {
     if (!isEditing()) return;
     editor_->hide();
     setFocus();
     viewport()->update();
 }
 
-bool SheetView::eventFilter(QObject* watched, QEvent* event) {
+bool WorksheetView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editor_) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
@@ -345,7 +352,7 @@ bool SheetView::eventFilter(QObject* watched, QEvent* event) {
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
-void SheetView::keyPressEvent(QKeyEvent* event) {
+void WorksheetView::keyPressEvent(QKeyEvent* event) {
     if (!sheet_) return QAbstractScrollArea::keyPressEvent(event);
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const int page = std::max(1, lastVisibleRow() - firstScrolledRow());
@@ -387,19 +394,19 @@ void SheetView::keyPressEvent(QKeyEvent* event) {
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-void SheetView::mousePressEvent(QMouseEvent* event) {
+void WorksheetView::mousePressEvent(QMouseEvent* event) {
     setFocus();
     if (const auto cell = cellAt(event->position().toPoint())) setActiveCell(*cell);
 }
 
-void SheetView::mouseDoubleClickEvent(QMouseEvent* event) {
+void WorksheetView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (const auto cell = cellAt(event->position().toPoint())) {
         setActiveCell(*cell);
         startEditing();
     }
 }
 
-void SheetView::wheelEvent(QWheelEvent* event) {
+void WorksheetView::wheelEvent(QWheelEvent* event) {
     if (event->modifiers() & Qt::ControlModifier) {
         const double steps = event->angleDelta().y() / 120.0;
         setScale(std::round((scale_ + steps * 0.1) * 10) / 10);
@@ -409,18 +416,18 @@ void SheetView::wheelEvent(QWheelEvent* event) {
     QAbstractScrollArea::wheelEvent(event);
 }
 
-void SheetView::scrollContentsBy(int, int) {
+void WorksheetView::scrollContentsBy(int, int) {
     if (isEditing()) placeEditor();
     viewport()->update();
 }
 
-void SheetView::resizeEvent(QResizeEvent* event) {
+void WorksheetView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
     if (isEditing()) placeEditor();
 }
 
-void SheetView::paintHeaders(QPainter& p) {
+void WorksheetView::paintHeaders(QPainter& p) {
     const int hw = headerWidth();
     const int hh = headerHeight();
     const QRect view = viewport()->rect();
@@ -477,7 +484,7 @@ void SheetView::paintHeaders(QPainter& p) {
     p.drawLine(0, hh - 1, view.width(), hh - 1);
 }
 
-void SheetView::paintEvent(QPaintEvent*) {
+void WorksheetView::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), Qt::white);
     if (!sheet_ || !geometry_) return;

@@ -23,11 +23,11 @@ class UserDialogs;
 // and columns that stay in view while the rest scrolls, an active cell moved by mouse and keys, and
 // a cell editor (double-click, F2 or typing; Enter commits as typed input, Escape cancels). Only
 // the visible rows and columns are painted, so a sheet of 10,000 flights scrolls as fast as one.
-class SheetView : public QAbstractScrollArea {
+class WorksheetView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit SheetView(QWidget* parent = nullptr);
-    ~SheetView() override;
+    explicit WorksheetView(QWidget* parent = nullptr);
+    ~WorksheetView() override;
 
     // Shows a sheet (nullptr: none) with its frozen panes, its active cell and first visible row.
     void setSheet(xls::Worksheet* sheet, const SheetRenderer& renderer);

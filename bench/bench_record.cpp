@@ -1,0 +1,115 @@
+// Recording one flight into a logbook of 10,000 flights as "Записать" does it: load the file,
+// find the free block, write the flight with its empty block below, save atomically.
+#include "entry/EntryForm.h"
+#include "host/Progress.h"
+#include "host/SharedState.h"
+#include "host/workbook/SheetClipboard.h"
+#include "host/workbook/XlsReader.h"
+#include "host/workbook/XlsSave.h"
+#include "logbook/LogbookFile.h"
+#include "logbook/NewLogbook.h"
+#include "logbook/RecordFlight.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+using namespace skyledger;
+
+namespace {
+
+constexpr int kFlights = 10000;
+
+void computedFlight(EntryForm& form, SharedState& state, const QString& date) {
+    form.cboTyp.choose(u"Л-39"_s);
+    form.txtDate = date;
+    form.txtTpolChas = u"1"_s;
+    form.txtTpolMin = u"05"_s;
+    form.txtPol = u"1"_s;
+    form.txtUpr = u"5"_s;
+    form.selectOption(u"optPrivate"_s);
+    form.selectOption(u"optForward"_s);
+    form.selectOption(u"optDSMU"_s);
+    form.txtHv = u"1200"_s;
+    form.txtHn = u"600"_s;
+    form.txtSMU.text = u"0.50"_s;
+    form.txtObl.text = u"0.20"_s;
+    form.txtZah = u"1"_s;
+    form.txtPos = u"1"_s;
+    form.cmdWriteEnabled = true;
+    state.DayNightMark = u"Д"_s;
+    state.SeatMark = u"П"_s;
+    state.MaxAltitude = 1500;
+    state.CloudAmount = 7;
+    state.Visibility = 4.5f;
+    state.ExerciseText = u"Упр.  5 КБП Зад.1 полёт по кругу"_s;
+}
+
+// A logbook file of kFlights flights: two recorded, the second block copied down the sheet, and the
+// empty formatted block after the last.
+QString makeLogbook(const QTemporaryDir& dir) {
+    SharedState state;
+    RecordingProgress progress;
+    xls::Workbook book = BuildNewLogbook(state, progress);
+    for (const QString& date : {u"24.09.04"_s, u"25.09.04"_s}) {
+        EntryForm form;
+        computedFlight(form, state, date);
+        if (!writeFlight(book, form, state).ok()) std::abort();
+    }
+    xls::Worksheet& sheet = *book.sheet(u"Лист1"_s);
+    const xls::CopiedBlock empty = xls::copyBlock(sheet, xls::a1(u"A13:U14"));
+    const xls::CopiedBlock filled = xls::copyBlock(sheet, xls::a1(u"A11:U12"));
+    int row = 12; // 0-based first row of the next block
+    for (int i = 2; i < kFlights; ++i, row += 2)
+        xls::pasteBlock(sheet, filled, {row, 0});
+    xls::pasteBlock(sheet, empty, {row, 0});
+    const QString path = logbookFilePath(dir.path(), u"Skyledger.xls"_s);
+    if (!xls::saveWorkbook(book, path).ok()) std::abort();
+    return path;
+}
+
+void BM_RecordIntoLogbookOf10000Flights(benchmark::State& bench) {
+    QTemporaryDir dir;
+    makeLogbook(dir);
+    int day = 1;
+    for (auto _ : bench) {
+        EntryForm form;
+        SharedState state;
+        computedFlight(form, state, u"%1.10.04"_s.arg(day % 28 + 1, 2, 10, QChar(u'0')));
+        ++day;
+        const auto recorded = RecordFlight(dir.path(), form, state);
+        if (!recorded.ok()) bench.SkipWithError(recorded.error().text().toStdString().c_str());
+    }
+}
+BENCHMARK(BM_RecordIntoLogbookOf10000Flights)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5); // mean, median and spread over the five
+
+// The parts: reading the file, and the in-memory recording alone.
+void BM_LoadLogbookOf10000Flights(benchmark::State& bench) {
+    QTemporaryDir dir;
+    const QString path = makeLogbook(dir);
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(xls::loadWorkbook(path).ok());
+}
+BENCHMARK(BM_LoadLogbookOf10000Flights)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_WriteFlightInMemory(benchmark::State& bench) {
+    QTemporaryDir dir;
+    auto book = xls::loadWorkbook(makeLogbook(dir));
+    for (auto _ : bench) {
+        EntryForm form;
+        SharedState state;
+        computedFlight(form, state, u"01.10.04"_s);
+        benchmark::DoNotOptimize(writeFlight(book.value(), form, state).ok());
+    }
+}
+BENCHMARK(BM_WriteFlightInMemory)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+BENCHMARK_MAIN();

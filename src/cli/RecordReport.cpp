@@ -1,0 +1,40 @@
+#include "cli/RecordReport.h"
+
+#include "host/SharedState.h"
+#include "host/UserDialogs.h"
+#include "logbook/LogbookFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger::cli {
+
+QJsonObject recordedFlightJson(const RecordedFlight& recorded) {
+    return QJsonObject{
+        {u"sheet"_s, recorded.sheet},
+        {u"first_row"_s, recorded.firstRow},
+        {u"caption_row"_s, recorded.captionRow ? QJsonValue(*recorded.captionRow) : QJsonValue()},
+    };
+}
+
+QString recordedFlightText(const RecordedFlight& recorded) {
+    QString text = u"Полёт записан: "_s + recorded.sheet + u", строки "_s +
+                   QString::number(recorded.firstRow) + u"–"_s + QString::number(recorded.firstRow + 1);
+    if (recorded.captionRow)
+        text += u" (заголовок месяца в строке "_s + QString::number(*recorded.captionRow) + u")"_s;
+    return text + u"."_s;
+}
+
+bool ensureLogbookForCli(const CliContext& ctx, const SharedState& state, UserDialogs& dialogs) {
+    const QString path = logbookFilePath(ctx.programDir, state.LogbookFileName);
+    if (QFileInfo(path).isFile()) return true;
+    dialogs.tell(recordFlightTitle(),
+                 u"Аэротетради "_s + QDir::toNativeSeparators(path) +
+                     u" нет. Создайте её командой «skyledger-cli ensure». Полёт не записан."_s,
+                 MessageIcon::Exclamation);
+    return false;
+}
+
+} // namespace skyledger::cli

@@ -1,0 +1,64 @@
+#include "logbook/ExerciseText.h"
+
+#include "entry/EntryForm.h"
+#include "entry/ReferenceTables.h"
+#include "host/VbValue.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger {
+
+namespace {
+
+Error descriptionTooShort(int exercise, const QString& description, int dropped, const QString& role) {
+    return Error{u"Описание упражнения "_s + QString::number(exercise) + u" в справочнике ExercisesKLP («"_s +
+                     description + u"») короче "_s + QString::number(dropped) +
+                     u" знаков, которые отбрасываются в записи "_s + role +
+                     u". Исправьте описание в справочнике упражнений."_s,
+                 {}};
+}
+
+} // namespace
+
+Result<int> exerciseNumber(const EntryForm& form) {
+    const auto number = strictNumber(form.txtUpr);
+    if (!number || *number != std::floor(*number) || std::abs(*number) > 1e9)
+        return Error{u"Номер упражнения (txtUpr) «"_s + form.txtUpr +
+                         u"» — не целое число. Введите номер упражнения."_s,
+                     {}};
+    return static_cast<int>(*number);
+}
+
+Result<QString> ExerciseDescription(ReferenceTables& tables, int exercise) {
+    try {
+        if (auto description = tables.exerciseDescription(exercise)) return *description;
+    } catch (const VbError& e) {
+        return Error{u"Справочник упражнений не читается."_s,
+                     QString::number(e.number) + u": "_s + e.description};
+    }
+    return Error{u"В справочнике упражнений ExercisesKLP нет упражнения "_s + QString::number(exercise) +
+                     u". Проверьте номер упражнения."_s,
+                 {}};
+}
+
+Result<QString> ExerciseText(const EntryForm& form, int exercise, const QString& description) {
+    const QString number = QString::number(exercise);
+    if (form.optPrivate) {
+        const QString blanks = exercise < 10 ? u"  "_s : exercise < 100 ? u" "_s : QString();
+        return u"Упр."_s + blanks + number + u" "_s + description;
+    }
+    if (form.optTeacher) {
+        if (description.size() < 10) return descriptionTooShort(exercise, description, 10, u"инструктора"_s);
+        return u"Инстр. по упр."_s + number + u" "_s + description.mid(10);
+    }
+    if (form.optGavno) {
+        if (description.size() < 4)
+            return descriptionTooShort(exercise, description, 4, u"полёта в составе экипажа"_s);
+        return u"В сост. эк. "_s + description.mid(4) + u" по упр."_s + number;
+    }
+    return Error{u"Не выбрано, как выполнен полёт: на себя, инструкторский или в составе экипажа."_s, {}};
+}
+
+} // namespace skyledger

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace skyledger {
+
+struct SharedState;
+
+// Whose caption MonthCaption makes: a flight being recorded, or the period option chosen on the
+// summaries window.
+enum class CaptionContext {
+    Flight,       // recording a flight: month of CaptionMonth, year of FlightDate
+    CurrentMonth, // "текущий месяц": month of CaptionMonth, year of PeriodKey (mm.yy)
+    LastMonth,    // "истекший месяц": as CurrentMonth
+    CurrentYear,  // "текущий год": YearCaption
+    LastYear,     // "истекший год": YearCaption
+    Period,       // "период с": as Flight
+};
+
+// The Russian name of a month "01".."12" ("Сентябрь" for "09"); empty for any other text.
+QString monthName(const QString& twoDigitMonth);
+
+// The month caption of the flight sheet and the summaries: the month name of CaptionMonth, two
+// blanks, the full year and " г." ("Сентябрь  2004 г.", "Май  1998 г."), the two-digit year read
+// from the last two characters of FlightDate (flight, free period) or of PeriodKey (month options);
+// for the year options YearCaption as it is.
+QString MonthCaption(CaptionContext context, const SharedState& state);
+
+} // namespace skyledger

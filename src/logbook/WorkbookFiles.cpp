@@ -1,0 +1,13 @@
+#include "logbook/WorkbookFiles.h"
+
+#include "host/workbook/XlsReader.h"
+#include "host/workbook/XlsSave.h"
+
+namespace skyledger {
+
+WorkbookFiles xlsWorkbookFiles() {
+    return {[](const QString& path) { return xls::loadWorkbook(path); },
+            [](const xls::Workbook& book, const QString& path) { return xls::saveWorkbook(book, path); }};
+}
+
+} // namespace skyledger
