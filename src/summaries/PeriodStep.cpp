@@ -2,6 +2,7 @@
 
 #include "host/DateText.h"
 #include "host/SharedState.h"
+#include "logbook/MonthCaption.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,13 +53,7 @@ void ApplyPeriodStep(const PeriodChoice& choice, const QDate& today, SharedState
 }
 
 QString summaryMonthCaption(const SharedState& state) {
-    static const QString names[] = {u"Январь"_s,   u"Февраль"_s, u"Март"_s,   u"Апрель"_s,
-                                    u"Май"_s,      u"Июнь"_s,    u"Июль"_s,   u"Август"_s,
-                                    u"Сентябрь"_s, u"Октябрь"_s, u"Ноябрь"_s, u"Декабрь"_s};
-    const int month = state.CaptionMonth.toInt();
-    const QString name = month >= 1 && month <= 12 ? names[month - 1] : QString();
-    const int yy = state.PeriodKey.right(2).toInt();
-    return name + u"  "_s + QString::number(fullYearOfTwoDigits(yy)) + u" г."_s;
+    return MonthCaption(CaptionContext::CurrentMonth, state);
 }
 
 PeriodCaptions periodCaptions(PeriodOption option, const SharedState& state) {

@@ -21,8 +21,8 @@ struct PeriodChoice {
 // YearCaption (year options, full year: "2004 год") or PeriodEnd (free period, as typed).
 void ApplyPeriodStep(const PeriodChoice& choice, const QDate& today, SharedState& state);
 
-// The month caption of the summaries' month options: month name of CaptionMonth, two blanks, the
-// full year of PeriodKey's last two digits and " г." ("Сентябрь  2004 г.").
+// The month caption of the summaries' month options (MonthCaption of the logbook): month name of
+// CaptionMonth, two blanks, the full year of PeriodKey's last two digits and " г." ("Сентябрь  2004 г.").
 QString summaryMonthCaption(const SharedState& state);
 
 // The status line while flights are selected and the label of the totals row, for the period the
