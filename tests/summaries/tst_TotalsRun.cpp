@@ -9,7 +9,7 @@
 #include "logbook/MainWindowControl.h"
 #include "summaries/TotalsRun.h"
 #include "support/IndependentReaders.h"
-#include "support/LogbookFixture.h"
+#include "support/TotalsFixture.h"
 
 #include <QCryptographicHash>
 #include <QDir>

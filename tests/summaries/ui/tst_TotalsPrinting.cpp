@@ -2,7 +2,7 @@
 #include "cli/TotalsPdfPrinter.h"
 #include "summaries/ui/TotalsPrinting.h"
 #include "support/CliRunner.h"
-#include "support/LogbookFixture.h"
+#include "support/TotalsFixture.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 #include "shell/WindowRegistry.h"
 #include "shell/frmGlavnaja.h"
 #include "summaries/ui/frmResume.h"
-#include "support/LogbookFixture.h"
+#include "support/TotalsFixture.h"
 
 #include <QGroupBox>
 #include <QLabel>
