@@ -1,11 +1,158 @@
 #include "cli/CliCommands.h"
+#include "cli/TotalsPdfPrinter.h"
+
+#include "host/Progress.h"
+#include "host/SharedState.h"
+#include "host/UserDialogs.h"
+#include "host/workbook/CellAddress.h"
+#include "host/workbook/CellEditing.h"
+#include "host/workbook/Workbook.h"
+#include "host/workbook/XlsReader.h"
+#include "logbook/EnsureLogbook.h"
+#include "logbook/LogbookFile.h"
+#include "logbook/MainWindowControl.h"
+#include "summaries/FlightSelection.h"
+#include "summaries/TotalsRun.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace Qt::StringLiterals;
 
 namespace skyledger::cli {
 
-int cmdTotals(CliContext& ctx, const QStringList&) {
-    return commandNotAvailable(ctx, u"totals"_s);
+namespace {
+
+QString outcomeName(TotalsOutcome outcome) {
+    switch (outcome) {
+    case TotalsOutcome::Shown:
+        return u"saved"_s;
+    case TotalsOutcome::Printed:
+        return u"printed"_s;
+    case TotalsOutcome::NoEntries:
+        return u"no-entries"_s;
+    case TotalsOutcome::NoFlights:
+        return u"no-flights"_s;
+    case TotalsOutcome::Refused:
+        return u"refused"_s;
+    case TotalsOutcome::NotSaved:
+        return u"not-saved"_s;
+    }
+    return {};
+}
+
+std::optional<PeriodOption> periodOf(const QString& word) {
+    if (word == u"current-month") return PeriodOption::CurrentMonth;
+    if (word == u"last-month") return PeriodOption::LastMonth;
+    if (word == u"current-year") return PeriodOption::CurrentYear;
+    if (word == u"last-year") return PeriodOption::LastYear;
+    if (word == u"range") return PeriodOption::FreePeriod;
+    return std::nullopt;
+}
+
+} // namespace
+
+// `totals`: the summaries run; the print question is answered No (save only) or, with --print,
+// Yes, the totals going to a PDF file. Prints the messages, the statuses and rows 7-17 of Лист4.
+int cmdTotals(CliContext& ctx, const QStringList& args) {
+    std::optional<PeriodOption> period;
+    PeriodChoice choice;
+    QString pdfPath;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == u"--period" && hasValue)
+            period = periodOf(args[++i]);
+        else if (a == u"--from" && hasValue)
+            choice.startText = args[++i];
+        else if (a == u"--to" && hasValue)
+            choice.endText = args[++i];
+        else if (a == u"--print" && hasValue)
+            pdfPath = args[++i];
+        else {
+            ctx.err << u"Непонятный аргумент команды totals: "_s << a << Qt::endl;
+            return ExitBadArguments;
+        }
+    }
+    if (!period) {
+        ctx.err << u"Укажите --period current-month|last-month|current-year|last-year|range"_s << Qt::endl;
+        return ExitBadArguments;
+    }
+    if ((*period == PeriodOption::FreePeriod) != (!choice.startText.isEmpty() || !choice.endText.isEmpty())) {
+        ctx.err << u"Даты --from и --to задаются только с --period range"_s << Qt::endl;
+        return ExitBadArguments;
+    }
+    if (!pdfPath.isEmpty() && !totalsPdfPrinter()) {
+        ctx.err << u"Печать в PDF в этой сборке недоступна (нет графической библиотеки)."_s << Qt::endl;
+        return ExitRefused;
+    }
+    choice.option = *period;
+
+    SharedState state;
+    ScriptedDialogs dialogs;
+    dialogs.yesNoAnswers = {!pdfPath.isEmpty()};
+    RecordingProgress progress;
+    RecordingMainWindow mainWindow;
+    TotalsRunEnvironment env{
+        ctx.programDir,
+        ctx.today,
+        state,
+        dialogs,
+        progress,
+        mainWindow,
+        [&] { return bool(EnsureLogbook(ctx.programDir, state, dialogs, progress, mainWindow)); },
+        {},
+        {},
+        [&](const xls::Workbook& book, int sheetIndex) {
+            return totalsPdfPrinter()(book.sheet(sheetIndex), pdfPath);
+        }};
+    const TotalsOutcome outcome = RunTotals(choice, env);
+    const bool done = outcome == TotalsOutcome::Shown || outcome == TotalsOutcome::Printed;
+
+    // The totals block as the sheet shows it, read back from the saved file.
+    QJsonArray rows;
+    QStringList lines;
+    if (done) {
+        auto book = xls::loadWorkbook(logbookFilePath(ctx.programDir, state.LogbookFileName));
+        if (book) {
+            const xls::Worksheet* totals = book->sheet(kTotalsSheet);
+            for (int row = 6; totals && row <= 16; ++row) {
+                QJsonObject cells;
+                QStringList texts;
+                for (int col = 0; col <= 20; ++col) {
+                    const QString text = xls::displayText(*totals, row, col);
+                    texts << text;
+                    if (!text.isEmpty()) cells.insert(xls::columnLetters(col), text);
+                }
+                rows.append(QJsonObject{{u"row"_s, row + 1}, {u"cells"_s, cells}});
+                lines << u"%1: "_s.arg(row + 1, 2) + texts.join(u" | "_s);
+            }
+        }
+    }
+
+    if (ctx.json) {
+        QJsonArray messages;
+        for (const DialogRecord& m : dialogs.records)
+            messages.append(QJsonObject{{u"title"_s, m.title},
+                                        {u"text"_s, m.text},
+                                        {u"icon"_s, iconName(m.icon)},
+                                        {u"answer"_s, m.answer}});
+        const QJsonObject object{{u"outcome"_s, outcomeName(outcome)},
+                                 {u"messages"_s, messages},
+                                 {u"statuses"_s, QJsonArray::fromStringList(progress.statuses)},
+                                 {u"totals"_s, rows}};
+        ctx.out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    } else {
+        for (const DialogRecord& m : dialogs.records)
+            ctx.out << u"["_s << m.title << u"] "_s << m.text
+                    << (m.answer.isEmpty() ? QString() : u" → "_s + m.answer) << Qt::endl;
+        for (const QString& s : std::as_const(progress.statuses))
+            ctx.out << u"  "_s << s << Qt::endl;
+        for (const QString& l : std::as_const(lines))
+            ctx.out << l << Qt::endl;
+    }
+    return done ? ExitOk : ExitRefused;
 }
 
 } // namespace skyledger::cli

@@ -1,12 +1,18 @@
 #include "shell/frmGlavnaja.h"
 
 #include "host/AppInfo.h"
+#include "host/workbook/XlsReader.h"
+#include "host/workbook/XlsSave.h"
 #include "logbook/EnsureLogbook.h"
+#include "logbook/ui/LogbookViewing.h"
+#include "logbook/ui/frmExcel.h"
+#include "logbook/ui/frmViewer.h"
 #include "shell/CoverFrame.h"
 #include "shell/HelpWindow.h"
 #include "shell/ProductArt.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmAbout.h"
+#include "summaries/ui/frmResume.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -122,15 +128,6 @@ void frmGlavnaja::buildMenu() {
     item(mnuHelp, u"mnuHelpItem", u"помощь"_s, &frmGlavnaja::mnuHelpItem_Click);
 }
 
-void frmGlavnaja::tellNotYetAvailable(const QString& command) {
-    m_dialogs.tell(applicationTitle(),
-                   u"Команда «"_s + command +
-                       u"» появится в следующей версии этой сборки программы. Сейчас доступны "
-                       u"обложка, справка и сведения о программе."_s,
-                   MessageIcon::Information);
-}
-
-// The four commands below are taken over by the flight entry, the logbook viewer and the summaries.
 // "Заполнение": the logbook made when missing, the flight date asked, then the entry form instead
 // of the main window; a cancelled date brings the main window back.
 void frmGlavnaja::mnuFillBookItem_Click() {
@@ -193,7 +190,18 @@ void frmGlavnaja::viewLogbookFromEntryForm() {
 }
 
 void frmGlavnaja::mnuSummaryBookItem_Click() {
-    tellNotYetAvailable(u"Подбить итоги за..."_s);
+    if (!m_resume) {
+        m_resume = new frmResume(m_state, m_programDir, *this);
+        // "No" to printing: the saved totals in the viewer; the main window comes back with it closed.
+        m_resume->showLogbook = [this](const QString& sheet) {
+            if (!logbookViewing().ShowLogbook(m_programDir, sheet)) show();
+        };
+        m_windows.add(m_resume);
+    }
+    m_resume->show();
+    m_resume->raise();
+    hide();
+    m_resume->setStatusLine(u"Жду Ваших указаний, сэр!"_s);
 }
 
 void frmGlavnaja::mnuQuitItem_Click() {

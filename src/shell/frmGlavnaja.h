@@ -19,6 +19,8 @@ class QProgressBar;
 namespace skyledger {
 
 class CoverFrame;
+class LogbookViewing;
+class frmResume;
 class WindowRegistry;
 
 // The main window "Аэротетрадь": the cover of the logbook and the program's only menu. It is the
@@ -65,8 +67,6 @@ protected:
 private:
     void buildCover();
     void buildMenu();
-    // Stand-in for a command whose window is not part of this build yet.
-    void tellNotYetAvailable(const QString& command);
     // The main window's view commands: the logbook ensured, then shown at that sheet in the
     // viewer with frmExcel above it, the main window hidden until the viewer is closed.
     void viewLogbookFromMenu(const QString& sheetName);
@@ -87,6 +87,8 @@ private:
     std::unique_ptr<LogbookViewing> m_viewing;
     QtUserDialogs m_dialogs;
     WidgetProgress m_progress;
+
+    QPointer<frmResume> m_resume;
 };
 
 } // namespace skyledger

@@ -229,27 +229,6 @@ private slots:
         QVERIFY(!w.findChild<HelpWindow*>());
     }
 
-    // Commands of later parts of the program say so instead of doing nothing.
-    void laterCommandsTellTheyAreComing_data() {
-        QTest::addColumn<QString>("item");
-        QTest::newRow("Подбить итоги за...") << u"mnuSummaryBookItem"_s;
-    }
-
-    void laterCommandsTellTheyAreComing() {
-        QFETCH(QString, item);
-        WindowRegistry windows;
-        frmGlavnaja w(state, windows, u"."_s);
-        w.show();
-        ModalCatcher catcher;
-        catcher.arm();
-        w.findChild<QAction*>(item)->trigger();
-        QVERIFY(catcher.seen);
-        QCOMPARE(catcher.title, u"Аэротетрадь"_s);
-        QVERIFY(catcher.text.contains(u"следующей версии"_s));
-        QCOMPARE(catcher.icon, QMessageBox::Information);
-        QVERIFY(w.isVisible());
-    }
-
     // The view commands open the logbook in the viewer at their sheet, hide the main window, and
     // frmExcel's button brings it back.
     void viewCommandsShowTheLogbook_data() {

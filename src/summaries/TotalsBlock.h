@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace skyledger {
+
+class Progress;
+namespace xls {
+class Worksheet;
+}
+
+// Moves the ten breakdown rows from below the selected flights on the selection sheet to A7:U16 of
+// the totals sheet in 8 points, empties the selection sheet, sets the totals sheet's number formats
+// and the conditional formats that hide zeros, and writes row 17: the label in E and the day plus
+// night totals "=SUM(R[-6]C,R[-1]C)" in F-J, O and Q-S, with their results computed.
+// `selectedRows` is 2 × the number of selected flights.
+void BuildTotalsBlock(xls::Worksheet& selection, xls::Worksheet& totals, int selectedRows,
+                      const QString& totalsLabel, Progress& progress);
+
+// Removes every cell of the selection sheet below its header (rows 7 on).
+void emptySelectionSheet(xls::Worksheet& selection);
+
+} // namespace skyledger

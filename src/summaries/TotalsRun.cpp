@@ -1,0 +1,153 @@
+#include "summaries/TotalsRun.h"
+
+#include "host/Progress.h"
+#include "host/SharedState.h"
+#include "host/UserDialogs.h"
+#include "host/workbook/CellAddress.h"
+#include "host/workbook/SheetClipboard.h"
+#include "host/workbook/Workbook.h"
+#include "host/workbook/XlsReader.h"
+#include "host/workbook/XlsSave.h"
+#include "logbook/LogbookFile.h"
+#include "logbook/MainWindowControl.h"
+#include "summaries/Breakdown.h"
+#include "summaries/FlightSelection.h"
+#include "summaries/TotalsBlock.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger {
+
+namespace {
+
+const QString kSummaryTitle = u"Итоги"_s;
+
+// Ends a run that changed nothing: the summaries window goes, the main window comes back.
+TotalsOutcome endUnchanged(TotalsRunEnvironment& env, TotalsOutcome outcome) {
+    if (env.hideSummaries) env.hideSummaries();
+    env.mainWindow.showMainWindow();
+    return outcome;
+}
+
+void activate(xls::Workbook& book, int index) {
+    book.activeSheet = index;
+    for (int i = 0; i < book.sheetCount(); ++i)
+        book.sheet(i).view.tabSelected = i == index;
+}
+
+} // namespace
+
+TotalsOutcome RunTotals(const PeriodChoice& choice, TotalsRunEnvironment& env) {
+    SharedState& state = env.state;
+    Progress& progress = env.progress;
+
+    // Typed dates are read before anything else happens, so a typing slip costs nothing.
+    FreePeriod period;
+    if (choice.option == PeriodOption::FreePeriod) {
+        const auto read = readFreePeriod(choice.startText, choice.endText);
+        if (!read) {
+            env.dialogs.tell(kSummaryTitle, read.error().message, MessageIcon::Exclamation);
+            return TotalsOutcome::Refused;
+        }
+        period = read.value();
+    }
+
+    if (env.ensureLogbook && !env.ensureLogbook()) return TotalsOutcome::Refused;
+
+    env.mainWindow.hideMainWindow();
+    progress.setStatus(u"Начнём'с..."_s);
+    progress.setVisible(true);
+    state.SelectionCursor = Int16(0);
+
+    ApplyPeriodStep(choice, env.today, state);
+    const PeriodCaptions captions = periodCaptions(choice.option, state);
+
+    const QString path = logbookFilePath(env.programDir, state.LogbookFileName);
+    auto loaded = xls::loadWorkbook(path);
+    if (!loaded) {
+        env.dialogs.tell(kSummaryTitle, loaded.error().text(), MessageIcon::Critical);
+        return endUnchanged(env, TotalsOutcome::Refused);
+    }
+    xls::Workbook& book = loaded.value();
+    xls::Worksheet* flights = book.sheet(kFlightSheet);
+    xls::Worksheet* selection = book.sheet(kSelectionSheet);
+    xls::Worksheet* totals = book.sheet(kTotalsSheet);
+    if (!flights || !selection || !totals) {
+        env.dialogs.tell(
+            kSummaryTitle,
+            u"В файле %1 нет листов «Лист1», «Лист2» и «Лист4» аэротетради. Итоги не подбиты."_s.arg(
+                QDir::toNativeSeparators(path)),
+            MessageIcon::Critical);
+        return endUnchanged(env, TotalsOutcome::Refused);
+    }
+
+    xls::clearContents(*totals, xls::a1(u"A7:U17"));
+    // Rows an earlier run left on Лист2 (a skipped breakdown) must not count again.
+    emptySelectionSheet(*selection);
+
+    const int entries = countLogbookEntries(*flights);
+    progress.setRange(0, 2 * (entries + 1));
+    if (entries == 0) {
+        env.dialogs.tell(u"Проверка заполнения аэротетради"_s,
+                         u"Аэротетрадь не заполнена. Подбивать нечего."_s, MessageIcon::Information);
+        return endUnchanged(env, TotalsOutcome::NoEntries);
+    }
+
+    const auto selected =
+        selectPeriodFlights(*flights, choice.option, state, period, progress, captions.selectionStatus);
+    if (!selected) {
+        env.dialogs.tell(u"Проверка заполнения аэротетради"_s, selected.error().message,
+                         MessageIcon::Exclamation);
+        return endUnchanged(env, TotalsOutcome::Refused);
+    }
+    if (selected->empty()) {
+        progress.setStatus(u"Облом..."_s);
+        env.dialogs.tell(u"Отсутствие подённого налёта"_s,
+                         u"Записи за указанный период отсутствуют. Проверьте заполнение подённого налёта."_s,
+                         MessageIcon::Information);
+        return endUnchanged(env, TotalsOutcome::NoFlights);
+    }
+    copySelectedFlights(*flights, *selection, selected.value());
+    state.SelectionCursor = Int16::tryFrom(2LL * static_cast<long long>(selected->size())).value_or(Int16(0));
+
+    CheckAircraftType(*selection, state, progress);
+    activate(book, book.sheetIndex(kSelectionSheet));
+    if (!state.FirstAircraftType.isEmpty() && !state.MixedAircraftTypes) {
+        state.CategoryIndex = Int16(0);
+        for (int k = 0; k < 10; ++k)
+            BreakdownCategory(*selection, state, progress);
+        const int rows = 2 * static_cast<int>(selected->size());
+        progress.setRange(0, 9);
+        BuildTotalsBlock(*selection, *totals, rows, captions.totalsLabel, progress);
+        activate(book, book.sheetIndex(kTotalsSheet));
+    }
+    progress.setStatus(u"Задание выполнено, сэр!"_s);
+
+    const bool print = env.dialogs.askYesNo(u"Печать"_s, u"Отпечатать итог ?"_s, MessageIcon::Question);
+    if (print) {
+        if (env.hideSummaries) env.hideSummaries();
+        env.dialogs.tell(u"Распечатка"_s, u"Включите принтер."_s, MessageIcon::Information);
+        book.setPrintArea(book.activeSheet, xls::a1(u"A1:U17"));
+        if (env.print) {
+            const Status printed = env.print(book, book.activeSheet);
+            if (!printed) env.dialogs.tell(u"Распечатка"_s, printed.error().text(), MessageIcon::Exclamation);
+        }
+    }
+    const Status saved = xls::saveWorkbook(book, path);
+    if (!saved) {
+        env.dialogs.tell(kSummaryTitle, saved.error().text() + u"\nИтоги не записаны в аэротетрадь."_s,
+                         MessageIcon::Critical);
+        return endUnchanged(env, TotalsOutcome::NotSaved);
+    }
+    if (print) {
+        env.mainWindow.showMainWindow();
+        return TotalsOutcome::Printed;
+    }
+    if (env.hideSummaries) env.hideSummaries();
+    if (env.showLogbook) env.showLogbook(kTotalsSheet);
+    return TotalsOutcome::Shown;
+}
+
+} // namespace skyledger

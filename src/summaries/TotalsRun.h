@@ -1,0 +1,59 @@
+#pragma once
+
+#include "host/Result.h"
+#include "summaries/PeriodStep.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+namespace skyledger {
+
+class MainWindowControl;
+class Progress;
+class UserDialogs;
+struct SharedState;
+namespace xls {
+class Workbook;
+}
+
+// What a summaries run needs from the program around it: the program folder, today, the shared
+// state, the user, the progress bar of the summaries window, the main window, and the window-side
+// steps (hiding the summaries window, showing the logbook, printing).
+struct TotalsRunEnvironment {
+    QString programDir;
+    QDate today;
+    SharedState& state;
+    UserDialogs& dialogs;
+    Progress& progress;
+    MainWindowControl& mainWindow;
+    // Makes sure the logbook exists (creating it when missing); false when it could not be made
+    // (the user has been told why).
+    std::function<bool()> ensureLogbook;
+    // Hides the summaries window (it keeps its state).
+    std::function<void()> hideSummaries;
+    // Shows the saved logbook at a sheet in the viewer (the "No" answer to printing).
+    std::function<void(const QString& sheetName)> showLogbook;
+    // Prints the print area of a sheet of the workbook; an error is told to the user, the totals are
+    // saved all the same.
+    std::function<Status(const xls::Workbook& book, int sheetIndex)> print;
+};
+
+// How a run ended.
+enum class TotalsOutcome {
+    Shown,     // totals saved, the logbook shown at Лист4 (or Лист2 when the breakdown was skipped)
+    Printed,   // totals saved and printed
+    NoEntries, // the logbook has no entries: nothing changed
+    NoFlights, // no flight in the period: nothing changed
+    Refused,   // a bad date typed, a bad cell in the logbook, an unreadable file: nothing changed
+    NotSaved,  // the totals were made but the file could not be written (told to the user)
+};
+
+// The summaries run behind "Считать": the period step, the selection of the period's flights onto
+// Лист2, the type check, the day and night breakdown and the totals block on Лист4, then printing
+// or showing. The logbook is read into memory, changed there and saved atomically at the end, so a
+// run that stops early leaves the file as it was.
+TotalsOutcome RunTotals(const PeriodChoice& choice, TotalsRunEnvironment& env);
+
+} // namespace skyledger

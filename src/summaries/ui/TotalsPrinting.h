@@ -1,0 +1,28 @@
+#pragma once
+
+#include "host/Result.h"
+
+#include <QString>
+
+class QPrinter;
+class QWidget;
+
+namespace skyledger {
+
+class UserDialogs;
+namespace xls {
+class Worksheet;
+}
+
+// Prints cells A1:U17 of a sheet (the headings and the eleven totals rows) as the viewer shows
+// them: landscape, scaled to the page width. Works with any QPrinter, a PDF one included.
+Status printTotals(const xls::Worksheet& sheet, QPrinter& printer);
+
+// The same into a PDF file.
+Status printTotalsToPdf(const xls::Worksheet& sheet, const QString& pdfPath);
+
+// Prints on the default printer; with no printer set up, offers to save a PDF file instead
+// (a cancelled choice prints nothing and is no error).
+Status printTotalsOnDefaultPrinter(const xls::Worksheet& sheet, UserDialogs& dialogs, QWidget* parent);
+
+} // namespace skyledger

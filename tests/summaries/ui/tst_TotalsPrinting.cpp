@@ -1,0 +1,137 @@
+// `skyledger-cli totals` in-process: the text and JSON reports, and printing the totals to a PDF.
+#include "cli/TotalsPdfPrinter.h"
+#include "summaries/ui/TotalsPrinting.h"
+#include "support/CliRunner.h"
+#include "support/TotalsFixture.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace skyledger;
+using skyledger::test::FixtureFlight;
+using skyledger::test::LogbookFixture;
+
+namespace {
+
+void fillSeptember2004(LogbookFixture& fx) {
+    const int exercises[] = {1, 2, 201};
+    for (int i = 0; i < 3; ++i) {
+        FixtureFlight f;
+        f.date = QDate(2004, 9, 20 + i);
+        f.exercise = LogbookFixture::exerciseText(exercises[i]);
+        f.totalMinutes = 65;
+        f.hoodMinutes = 15;
+        f.approaches = 1;
+        f.landings = 1;
+        fx.flight(f);
+    }
+    FixtureFlight night;
+    night.date = QDate(2004, 9, 23);
+    night.dayNight = u"Н"_s;
+    night.exercise = LogbookFixture::exerciseText(101);
+    night.totalMinutes = 50;
+    night.smuMinutes = 50;
+    night.cloudMinutes = 20;
+    fx.flight(night);
+}
+
+} // namespace
+
+class tst_TotalsPrinting : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { cli::setTotalsPdfPrinter(&printTotalsToPdf); }
+    void reportsAndJson();
+    void printsThePageToPdf();
+    void badArguments();
+};
+
+void tst_TotalsPrinting::reportsAndJson() {
+    QTemporaryDir dir;
+    LogbookFixture fx;
+    fillSeptember2004(fx);
+    QVERIFY(fx.save(dir.path()));
+    const auto run = test::runCli({u"--json"_s, u"totals"_s, u"--period"_s, u"current-month"_s}, dir.path(),
+                                  QDate(2004, 9, 24));
+    QCOMPARE(run.status, 0);
+    const QJsonObject o = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(o[u"outcome"].toString(), u"saved"_s);
+    QVERIFY(o[u"statuses"].toArray().contains(u"Выборка за Сентябрь  2004 г."_s));
+    QVERIFY(o[u"statuses"].toArray().contains(u"Выборка ночного контрольного налёта...."_s));
+    const QJsonArray totals = o[u"totals"].toArray();
+    QCOMPARE(totals.size(), 11);
+    const QJsonObject last = totals[10].toObject()[u"cells"].toObject();
+    QCOMPARE(totals[10].toObject()[u"row"].toInt(), 17);
+    QCOMPARE(last[u"E"].toString(), u"Всего за Сентябрь  2004 г."_s);
+    QCOMPARE(last[u"F"].toString(), u"4"_s);
+    QCOMPARE(last[u"G"].toString(), u"4:05"_s);
+    QCOMPARE(totals[0].toObject()[u"cells"].toObject()[u"F"].toString(), u"2"_s); // control, day: 1 and 201
+    QCOMPARE(o[u"messages"].toArray()[0].toObject()[u"text"].toString(), u"Отпечатать итог ?"_s);
+    QCOMPARE(o[u"messages"].toArray()[0].toObject()[u"answer"].toString(), u"no"_s);
+
+    const auto text = test::runCli(
+        {u"totals"_s, u"--period"_s, u"range"_s, u"--from"_s, u"01.10.04"_s, u"--to"_s, u"31.10.04"_s},
+        dir.path(), QDate(2004, 11, 1));
+    QCOMPARE(text.status, 1);
+    QVERIFY(text.out.contains(u"Записи за указанный период отсутствуют."_s));
+}
+
+void tst_TotalsPrinting::printsThePageToPdf() {
+    QTemporaryDir dir;
+    LogbookFixture fx;
+    fillSeptember2004(fx);
+    QVERIFY(fx.save(dir.path()));
+    const QString pdf = dir.filePath(u"totals.pdf"_s);
+    const auto run = test::runCli({u"totals"_s, u"--period"_s, u"current-month"_s, u"--print"_s, pdf},
+                                  dir.path(), QDate(2004, 9, 24));
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.contains(u"Включите принтер."_s));
+    QVERIFY(QFile::exists(pdf));
+    if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
+        QSKIP("pdftoppm (poppler-utils) is not installed");
+    QProcess p;
+    p.start(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"60"_s, u"-singlefile"_s, pdf, dir.filePath(u"page"_s)});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QImage page(dir.filePath(u"page.png"_s));
+    QVERIFY(!page.isNull());
+    QVERIFY(page.width() > page.height()); // landscape
+    // Ink across the page width in the upper part: the headings and the totals rows were painted.
+    int darkRows = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        int dark = 0;
+        for (int x = 0; x < page.width(); ++x)
+            dark += qGray(page.pixel(x, y)) < 128;
+        darkRows += dark > 0;
+    }
+    QVERIFY2(darkRows > page.height() / 10, qPrintable(QString::number(darkRows)));
+    const QByteArray keep = qgetenv("SKYLEDGER_KEEP_TOTALS_PNG");
+    if (!keep.isEmpty()) {
+        QProcess big;
+        big.start(u"pdftoppm"_s,
+                  {u"-png"_s, u"-r"_s, u"110"_s, u"-singlefile"_s, pdf, QString::fromLocal8Bit(keep)});
+        QVERIFY(big.waitForFinished(60000));
+    }
+}
+
+void tst_TotalsPrinting::badArguments() {
+    QTemporaryDir dir;
+    QCOMPARE(test::runCli({u"totals"_s}, dir.path()).status, 2);
+    QCOMPARE(test::runCli({u"totals"_s, u"--period"_s, u"week"_s}, dir.path()).status, 2);
+    QCOMPARE(
+        test::runCli({u"totals"_s, u"--period"_s, u"current-year"_s, u"--from"_s, u"1.1.04"_s}, dir.path())
+            .status,
+        2);
+}
+
+QTEST_MAIN(tst_TotalsPrinting)
+#include "tst_TotalsPrinting.moc"
