@@ -25,11 +25,6 @@ QString usageText() {
            u"Коды завершения: 0 успех, 1 отказ (с сообщением), 2 неверные аргументы.\n"_s;
 }
 
-int commandNotAvailable(CliContext& ctx, const QString& command) {
-    ctx.err << u"Команда «"_s << command << u"» в этой версии ещё недоступна."_s << Qt::endl;
-    return ExitRefused;
-}
-
 int runCli(const QStringList& args, const QString& defaultDir, const QDate& today, QTextStream& out,
            QTextStream& err) {
     using Command = std::function<int(CliContext&, const QStringList&)>;

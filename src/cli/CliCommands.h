@@ -14,7 +14,4 @@ int cmdDump(CliContext& ctx, const QStringList& args);
 int cmdResave(CliContext& ctx, const QStringList& args);
 int cmdTables(CliContext& ctx, const QStringList& args);
 
-// For commands whose subsystem is not built into this version yet.
-int commandNotAvailable(CliContext& ctx, const QString& command);
-
 } // namespace skyledger::cli

@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "host/AppInfo.h"
 #include "host/workbook/CellEditing.h"
 #include "host/workbook/XlsReader.h"
 
@@ -73,7 +74,7 @@ CellRange usedRange(const Worksheet& sheet) {
 
 // dump [--file PATH] SHEET [RANGE]: the non-empty cells of a sheet as the viewer shows them.
 int cmdDump(CliContext& ctx, const QStringList& args) {
-    QString path = QDir(ctx.programDir).filePath(u"Skyledger.xls"_s);
+    QString path = QDir(ctx.programDir).filePath(logbookFileName());
     QStringList words;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == u"--file") {

@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "host/ReferenceErrors.h"
 #include "host/ReferenceTablesCsv.h"
 
 #include <QDir>
@@ -34,7 +35,8 @@ int cmdTables(CliContext& ctx, const QStringList& args) {
         return ExitBadArguments;
     }
     const QString dir = args[1];
-    const QString db = QDir::toNativeSeparators(QDir(ctx.programDir).filePath(u"FlightTables1.db"_s));
+    const QString db = QDir::toNativeSeparators(
+        QDir(ctx.programDir).filePath(QString::fromUtf16(ReferenceDatabaseFileName)));
     if (args[0] == u"export") {
         auto files = exportReferenceTables(ctx.programDir, dir);
         if (!files) return refuse(ctx, files.error());

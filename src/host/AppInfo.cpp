@@ -18,9 +18,6 @@ QString versionText() {
 QString logbookFileName() {
     return u"Skyledger.xls"_s;
 }
-QString referenceDatabaseFileName() {
-    return u"FlightTables1.db"_s;
-}
 QString helpFolderName() {
     return u"Help"_s;
 }

@@ -10,8 +10,7 @@ QString applicationTitle();
 QString versionText();
 
 // Names of the files in the program folder.
-QString logbookFileName();           // "Skyledger.xls"
-QString referenceDatabaseFileName(); // "FlightTables1.db"
-QString helpFolderName();            // "Help"
+QString logbookFileName(); // "Skyledger.xls"
+QString helpFolderName();  // "Help"
 
 } // namespace skyledger

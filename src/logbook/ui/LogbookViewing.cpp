@@ -1,5 +1,6 @@
 #include "logbook/ui/LogbookViewing.h"
 
+#include "host/AppInfo.h"
 #include "host/UserDialogs.h"
 #include "logbook/LogbookFile.h"
 #include "logbook/ui/frmExcel.h"
@@ -12,11 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace skyledger {
-
-namespace {
-const QString kTitle = u"Аэротетрадь"_s;
-const QString kLogbookFileName = u"Skyledger.xls"_s;
-} // namespace
 
 LogbookViewing::LogbookViewing(UserDialogs& dialogs, WorkbookFiles files, QObject* parent)
     : QObject(parent), dialogs_(dialogs), files_(std::move(files)),
@@ -35,15 +31,16 @@ bool LogbookViewing::ShowLogbook(const QString& programDir, const QString& sheet
         if (excel_) excel_->raise();
         return true;
     }
-    const QString path = logbookFilePath(programDir, kLogbookFileName);
+    const QString path = logbookFilePath(programDir, logbookFileName());
     Result<xls::Workbook> book = files_.load(path);
     if (!book) {
-        dialogs_.tell(kTitle, book.error().text(), MessageIcon::Critical);
+        dialogs_.tell(applicationTitle(), book.error().text(), MessageIcon::Critical);
         return false;
     }
     viewer_ = new frmViewer(std::move(book).value(), path);
     if (!viewer_->showSheet(sheetName))
-        dialogs_.tell(kTitle, u"В аэротетради нет листа «%1»."_s.arg(sheetName), MessageIcon::Exclamation);
+        dialogs_.tell(applicationTitle(), u"В аэротетради нет листа «%1»."_s.arg(sheetName),
+                      MessageIcon::Exclamation);
     connect(viewer_, &frmViewer::closeRequested, this, &LogbookViewing::CloseLogbook);
     connect(viewer_, &frmViewer::openExternallyRequested, this, &LogbookViewing::openInSpreadsheetProgram);
     // frmExcel belongs to the viewer, so that it stays above it.
@@ -74,7 +71,7 @@ bool LogbookViewing::openInSpreadsheetProgram() {
     if (!ViewerSaveDecision::closes(outcome)) return false;
     if (!opener_(QUrl::fromLocalFile(path))) {
         dialogs_.tell(
-            kTitle,
+            applicationTitle(),
             u"Не удалось открыть файл %1 в табличном редакторе."_s.arg(QDir::toNativeSeparators(path)),
             MessageIcon::Exclamation);
         return false;
