@@ -1,11 +1,11 @@
 // Creating a new logbook: the four sheets laid out and the file written.
-#include "host/Progress.h"
-#include "host/SharedState.h"
-#include "host/UserDialogs.h"
-#include "host/workbook/XlsWriter.h"
+#include "base/MainWindowControl.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
+#include "base/UserDialogs.h"
 #include "logbook/EnsureLogbook.h"
-#include "logbook/MainWindowControl.h"
 #include "logbook/NewLogbook.h"
+#include "workbook/biff/XlsWriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 // database, read both views of the type, look up, close. Nothing is cached between runs.
 
 #include "entry/TableLookup.h"
-#include "host/ReferenceDatabase.h"
-#include "host/SqliteReferenceTables.h"
+#include "reference/ReferenceDatabase.h"
+#include "reference/SqliteReferenceTables.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
 // Recording one flight into a logbook of 10,000 flights as "Записать" does it: load the file,
 // find the free block, write the flight with its empty block below, save atomically.
+#include "base/Progress.h"
+#include "base/SharedState.h"
 #include "entry/EntryForm.h"
-#include "host/Progress.h"
-#include "host/SharedState.h"
-#include "host/workbook/SheetClipboard.h"
-#include "host/workbook/XlsReader.h"
-#include "host/workbook/XlsSave.h"
 #include "logbook/LogbookFile.h"
 #include "logbook/NewLogbook.h"
 #include "logbook/RecordFlight.h"
+#include "workbook/biff/XlsReader.h"
+#include "workbook/biff/XlsSave.h"
+#include "workbook/edit/SheetClipboard.h"
 
 #include <benchmark/benchmark.h>
 

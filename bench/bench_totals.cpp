@@ -1,14 +1,14 @@
 // A year's totals on a logbook of 10,000 flights, beside the load and the save the run includes.
-#include "host/DateText.h"
-#include "host/Progress.h"
-#include "host/SharedState.h"
-#include "host/UserDialogs.h"
-#include "host/workbook/SheetClipboard.h"
-#include "host/workbook/XlsReader.h"
-#include "host/workbook/XlsSave.h"
-#include "logbook/MainWindowControl.h"
+#include "base/DateText.h"
+#include "base/MainWindowControl.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
+#include "base/UserDialogs.h"
 #include "logbook/NewLogbook.h"
 #include "summaries/TotalsRun.h"
+#include "workbook/biff/XlsReader.h"
+#include "workbook/biff/XlsSave.h"
+#include "workbook/edit/SheetClipboard.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,15 +1,15 @@
 // Opening a logbook of 10,000 flights in the viewer: reading Skyledger.xls, building the viewer
 // window at Лист1 and painting it for the first time (offscreen); and a repaint after a jump to
 // the last flight, which must cost no more than one at the top.
-#include "host/Progress.h"
-#include "host/SharedState.h"
-#include "host/workbook/SheetClipboard.h"
-#include "host/workbook/XlsReader.h"
-#include "host/workbook/XlsWriter.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
 #include "logbook/NewLogbook.h"
-#include "logbook/ui/WorksheetView.h"
-#include "logbook/ui/frmViewer.h"
 #include "support/GeneratedLogbook.h"
+#include "viewer/WorksheetView.h"
+#include "viewer/frmViewer.h"
+#include "workbook/biff/XlsReader.h"
+#include "workbook/biff/XlsWriter.h"
+#include "workbook/edit/SheetClipboard.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 // Builds a logbook-shaped workbook in memory (4 sheets, 10,000 two-row flights on Лист1 with the
 // record merges, formats and values) and measures building, copying a record block, recalculating
 // and displaying; reports the process's peak memory.
-#include "host/workbook/CellEditing.h"
-#include "host/workbook/FormulaEvaluator.h"
-#include "host/workbook/SheetClipboard.h"
-#include "host/workbook/SheetFormatting.h"
-#include "host/workbook/Workbook.h"
 #include "support/GeneratedLogbook.h"
+#include "workbook/edit/CellEditing.h"
+#include "workbook/edit/SheetClipboard.h"
+#include "workbook/edit/SheetFormatting.h"
+#include "workbook/formula/FormulaEvaluator.h"
+#include "workbook/model/Workbook.h"
 
 #include <benchmark/benchmark.h>
 

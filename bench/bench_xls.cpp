@@ -1,12 +1,12 @@
 // Reads and writes a logbook-shaped workbook of 10,000 two-row flights (four sheets, the logbook's
 // header merges, record merges and formats) through the .xls codec. The generated file is also left
 // in the temporary folder (skyledger-bench-logbook.xls) so other programs can be timed on it.
-#include "host/workbook/CellEditing.h"
-#include "host/workbook/SheetClipboard.h"
-#include "host/workbook/SheetFormatting.h"
-#include "host/workbook/XlsReader.h"
-#include "host/workbook/XlsWriter.h"
 #include "support/GeneratedLogbook.h"
+#include "workbook/biff/XlsReader.h"
+#include "workbook/biff/XlsWriter.h"
+#include "workbook/edit/CellEditing.h"
+#include "workbook/edit/SheetClipboard.h"
+#include "workbook/edit/SheetFormatting.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // libFuzzer target for the compound file reader: any input must be read or refused without a
 // crash, a hang or a runaway allocation; what is read must survive our writer unchanged.
-#include "host/workbook/CompoundFile.h"
+#include "workbook/biff/CompoundFile.h"
 
 #include <cstddef>
 #include <cstdint>

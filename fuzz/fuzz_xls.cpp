@@ -1,9 +1,9 @@
 // libFuzzer target for the .xls reader: any input must be read or refused without a crash, a hang or
 // a runaway allocation, and what is read must be written and read back. An input that is not a
 // compound file is taken as the workbook stream itself, so that mutations reach the BIFF records.
-#include "host/workbook/CompoundFile.h"
-#include "host/workbook/XlsReader.h"
-#include "host/workbook/XlsWriter.h"
+#include "workbook/biff/CompoundFile.h"
+#include "workbook/biff/XlsReader.h"
+#include "workbook/biff/XlsWriter.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "cli/CliCommands.h"
 #include "cli/EntryFormReport.h"
 
-#include "host/SqliteReferenceTables.h"
+#include "reference/SqliteReferenceTables.h"
 
 #include <QJsonDocument>
 

@@ -1,8 +1,8 @@
 #include "cli/CliCommands.h"
 
-#include "host/AppInfo.h"
-#include "host/workbook/CellEditing.h"
-#include "host/workbook/XlsReader.h"
+#include "base/AppInfo.h"
+#include "workbook/biff/XlsReader.h"
+#include "workbook/edit/CellEditing.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 #include "cli/CliCommands.h"
 
-#include "host/Progress.h"
-#include "host/SharedState.h"
-#include "host/UserDialogs.h"
+#include "base/MainWindowControl.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
+#include "base/UserDialogs.h"
 #include "logbook/EnsureLogbook.h"
-#include "logbook/MainWindowControl.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,11 +2,11 @@
 #include "cli/EntryFormReport.h"
 #include "cli/RecordReport.h"
 
-#include "host/CsvFile.h"
-#include "host/SqliteReferenceTables.h"
-#include "host/workbook/XlsReader.h"
-#include "host/workbook/XlsSave.h"
+#include "base/CsvFile.h"
 #include "logbook/LogbookFile.h"
+#include "reference/SqliteReferenceTables.h"
+#include "workbook/biff/XlsReader.h"
+#include "workbook/biff/XlsSave.h"
 
 #include <QDir>
 #include <QFile>

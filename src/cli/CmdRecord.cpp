@@ -2,8 +2,8 @@
 #include "cli/EntryFormReport.h"
 #include "cli/RecordReport.h"
 
-#include "host/SqliteReferenceTables.h"
 #include "logbook/RecordFlight.h"
+#include "reference/SqliteReferenceTables.h"
 
 #include <QJsonDocument>
 

@@ -1,7 +1,7 @@
 #include "cli/CliCommands.h"
 
-#include "host/workbook/XlsReader.h"
-#include "host/workbook/XlsSave.h"
+#include "workbook/biff/XlsReader.h"
+#include "workbook/biff/XlsSave.h"
 
 #include <QDir>
 

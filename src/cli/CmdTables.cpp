@@ -1,7 +1,7 @@
 #include "cli/CliCommands.h"
 
-#include "host/ReferenceErrors.h"
-#include "host/ReferenceTablesCsv.h"
+#include "reference/ReferenceErrors.h"
+#include "reference/ReferenceTablesCsv.h"
 
 #include <QDir>
 #include <QJsonArray>

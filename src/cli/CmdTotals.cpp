@@ -1,19 +1,21 @@
 #include "cli/CliCommands.h"
-#include "cli/TotalsPdfPrinter.h"
 
-#include "host/Progress.h"
-#include "host/SharedState.h"
-#include "host/UserDialogs.h"
-#include "host/workbook/CellAddress.h"
-#include "host/workbook/CellEditing.h"
-#include "host/workbook/Workbook.h"
-#include "host/workbook/XlsReader.h"
+#include "base/MainWindowControl.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
+#include "base/UserDialogs.h"
 #include "logbook/EnsureLogbook.h"
 #include "logbook/LogbookFile.h"
-#include "logbook/MainWindowControl.h"
 #include "summaries/FlightSelection.h"
+#include "summaries/TotalsBlock.h"
 #include "summaries/TotalsRun.h"
+#include "workbook/biff/XlsReader.h"
+#include "workbook/edit/CellEditing.h"
+#include "workbook/model/CellAddress.h"
+#include "workbook/model/Workbook.h"
+#include "workbook/render/SheetPrinting.h"
 
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -83,8 +85,8 @@ int cmdTotals(CliContext& ctx, const QStringList& args) {
         ctx.err << u"Даты --from и --to задаются только с --period range"_s << Qt::endl;
         return ExitBadArguments;
     }
-    if (!pdfPath.isEmpty() && !totalsPdfPrinter()) {
-        ctx.err << u"Печать в PDF в этой сборке недоступна (нет графической библиотеки)."_s << Qt::endl;
+    if (!pdfPath.isEmpty() && !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        ctx.err << u"Печать в PDF недоступна: нет графической подсистемы."_s << Qt::endl;
         return ExitRefused;
     }
     choice.option = *period;
@@ -105,7 +107,8 @@ int cmdTotals(CliContext& ctx, const QStringList& args) {
         {},
         {},
         [&](const xls::Workbook& book, int sheetIndex) {
-            return totalsPdfPrinter()(book.sheet(sheetIndex), pdfPath);
+            return writeRangeToPdf(book.sheet(sheetIndex), totalsPrintRange(), pdfPath,
+                                   totalsDocumentTitle());
         }};
     const TotalsOutcome outcome = RunTotals(choice, env);
     const bool done = outcome == TotalsOutcome::Shown || outcome == TotalsOutcome::Printed;

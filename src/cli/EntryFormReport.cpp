@@ -1,8 +1,8 @@
 #include "cli/EntryFormReport.h"
 
+#include "base/DateText.h"
 #include "entry/FlightEntry.h"
 #include "entry/SmuCalculation.h"
-#include "host/DateText.h"
 
 #include <QJsonArray>
 

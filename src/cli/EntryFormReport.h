@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/SharedState.h"
+#include "base/UserDialogs.h"
 #include "cli/Cli.h"
 #include "entry/EntryForm.h"
-#include "host/SharedState.h"
-#include "host/UserDialogs.h"
 
 #include <QJsonObject>
 #include <QStringList>

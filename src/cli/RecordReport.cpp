@@ -1,7 +1,7 @@
 #include "cli/RecordReport.h"
 
-#include "host/SharedState.h"
-#include "host/UserDialogs.h"
+#include "base/SharedState.h"
+#include "base/UserDialogs.h"
 #include "logbook/LogbookFile.h"
 
 #include <QDir>

@@ -2,20 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QGuiApplication>
 
 #include <cstring>
 #include <memory>
 
-#ifdef SKYLEDGER_CLI_PRINT
-#include "cli/TotalsPdfPrinter.h"
-#include "summaries/ui/TotalsPrinting.h"
-
-#include <QGuiApplication>
-#endif
-
 int main(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> app;
-#ifdef SKYLEDGER_CLI_PRINT
     // Painting a PDF needs fonts, which come with a GUI application; only `totals --print` pays for
     // it, on the offscreen platform unless another one is asked for.
     bool print = false;
@@ -24,9 +17,7 @@ int main(int argc, char** argv) {
     if (print) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
-        skyledger::cli::setTotalsPdfPrinter(&skyledger::printTotalsToPdf);
     }
-#endif
     if (!app) app = std::make_unique<QCoreApplication>(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

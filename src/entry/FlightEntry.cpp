@@ -1,7 +1,7 @@
 #include "entry/FlightEntry.h"
 
-#include "host/DateText.h"
-#include "host/VbValue.h"
+#include "base/DateText.h"
+#include "base/VbValue.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/SharedState.h"
+#include "base/UserDialogs.h"
 #include "entry/EntryForm.h"
-#include "host/SharedState.h"
-#include "host/UserDialogs.h"
 
 #include <QDate>
 #include <QString>

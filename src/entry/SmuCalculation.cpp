@@ -1,9 +1,9 @@
 #include "entry/SmuCalculation.h"
 
+#include "base/VbValue.h"
 #include "entry/FlightEntry.h"
 #include "entry/TableLookup.h"
-#include "host/ReferenceErrors.h"
-#include "host/VbValue.h"
+#include "reference/ReferenceErrors.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/SharedState.h"
+#include "base/UserDialogs.h"
 #include "entry/EntryForm.h"
-#include "entry/ReferenceTables.h"
-#include "host/SharedState.h"
-#include "host/UserDialogs.h"
+#include "reference/ReferenceTables.h"
 
 #include <QString>
 

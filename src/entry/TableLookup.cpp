@@ -1,6 +1,6 @@
 #include "entry/TableLookup.h"
 
-#include "host/ReferenceErrors.h"
+#include "reference/ReferenceErrors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "entry/ReferenceTables.h"
-#include "host/SharedState.h"
-#include "host/VbValue.h"
+#include "base/SharedState.h"
+#include "base/VbValue.h"
+#include "reference/ReferenceTables.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
 #include "logbook/EnsureLogbook.h"
 
-#include "host/AppInfo.h"
-#include "host/Progress.h"
-#include "host/SharedState.h"
-#include "host/UserDialogs.h"
-#include "host/workbook/XlsSave.h"
+#include "base/AppInfo.h"
+#include "base/MainWindowControl.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
+#include "base/UserDialogs.h"
 #include "logbook/LogbookFile.h"
-#include "logbook/MainWindowControl.h"
 #include "logbook/NewLogbook.h"
+#include "workbook/biff/XlsSave.h"
 
 #include <QDir>
 #include <QFileInfo>

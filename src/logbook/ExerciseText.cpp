@@ -1,8 +1,8 @@
 #include "logbook/ExerciseText.h"
 
+#include "base/VbValue.h"
 #include "entry/EntryForm.h"
-#include "entry/ReferenceTables.h"
-#include "host/VbValue.h"
+#include "reference/ReferenceTables.h"
 
 #include <cmath>
 

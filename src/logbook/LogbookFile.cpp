@@ -1,6 +1,6 @@
 #include "logbook/LogbookFile.h"
 
-#include "host/SharedState.h"
+#include "base/SharedState.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "logbook/LogbookLayout.h"
 
-#include "host/Progress.h"
-#include "host/workbook/CellAddress.h"
-#include "host/workbook/SheetClipboard.h"
-#include "host/workbook/SheetFormatting.h"
-#include "host/workbook/Worksheet.h"
+#include "base/Progress.h"
+#include "workbook/edit/SheetClipboard.h"
+#include "workbook/edit/SheetFormatting.h"
+#include "workbook/model/CellAddress.h"
+#include "workbook/model/Worksheet.h"
 
 #include <algorithm>
 #include <array>

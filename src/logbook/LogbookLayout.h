@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/VbValue.h"
-#include "host/workbook/CellFormat.h"
+#include "base/VbValue.h"
+#include "workbook/model/CellFormat.h"
 
 #include <QString>
 

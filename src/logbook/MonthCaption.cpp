@@ -1,7 +1,7 @@
 #include "logbook/MonthCaption.h"
 
-#include "host/DateText.h"
-#include "host/SharedState.h"
+#include "base/DateText.h"
+#include "base/SharedState.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "logbook/NewLogbook.h"
 
-#include "host/Progress.h"
-#include "host/SharedState.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
 #include "logbook/LogbookLayout.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/workbook/Workbook.h"
+#include "workbook/model/Workbook.h"
 
 namespace skyledger {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/Result.h"
+#include "base/Result.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/Result.h"
-#include "host/UserDialogs.h"
+#include "base/Result.h"
+#include "base/UserDialogs.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "logbook/WorkbookFiles.h"
 
-#include "host/workbook/XlsReader.h"
-#include "host/workbook/XlsSave.h"
+#include "workbook/biff/XlsReader.h"
+#include "workbook/biff/XlsSave.h"
 
 namespace skyledger {
 

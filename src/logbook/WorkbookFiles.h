@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/Result.h"
-#include "host/workbook/Workbook.h"
+#include "base/Result.h"
+#include "workbook/model/Workbook.h"
 
 #include <QString>
 

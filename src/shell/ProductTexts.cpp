@@ -1,6 +1,6 @@
 #include "shell/ProductTexts.h"
 
-#include "host/AppInfo.h"
+#include "base/AppInfo.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #include "shell/StartUp.h"
 
-#include "host/AppInfo.h"
-#include "host/SharedState.h"
-#include "shell/ProductArt.h"
+#include "base/AppInfo.h"
+#include "base/SharedState.h"
+#include "gui/ProductArt.h"
 #include "shell/SingleInstance.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmGlavnaja.h"

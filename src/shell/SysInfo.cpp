@@ -1,6 +1,6 @@
 #include "shell/SysInfo.h"
 
-#include "host/AppInfo.h"
+#include "base/AppInfo.h"
 
 #include <QFileInfo>
 #include <QProcess>

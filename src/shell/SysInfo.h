@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/UserDialogs.h"
+#include "base/UserDialogs.h"
 
 #include <QString>
 

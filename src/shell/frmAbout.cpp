@@ -1,8 +1,8 @@
 #include "shell/frmAbout.h"
 
-#include "host/AppInfo.h"
-#include "shell/ActiveLinkLabel.h"
-#include "shell/ProductArt.h"
+#include "base/AppInfo.h"
+#include "gui/ActiveLinkLabel.h"
+#include "gui/ProductArt.h"
 #include "shell/ProductTexts.h"
 #include "shell/SysInfo.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/QtUserDialogs.h"
+#include "gui/QtUserDialogs.h"
 
 #include <QDialog>
 

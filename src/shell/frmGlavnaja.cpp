@@ -1,18 +1,18 @@
 #include "shell/frmGlavnaja.h"
 
-#include "host/AppInfo.h"
-#include "host/workbook/XlsReader.h"
-#include "host/workbook/XlsSave.h"
+#include "base/AppInfo.h"
+#include "gui/HelpWindow.h"
+#include "gui/ProductArt.h"
 #include "logbook/EnsureLogbook.h"
-#include "logbook/ui/LogbookViewing.h"
-#include "logbook/ui/frmExcel.h"
-#include "logbook/ui/frmViewer.h"
 #include "shell/CoverFrame.h"
-#include "shell/HelpWindow.h"
-#include "shell/ProductArt.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmAbout.h"
 #include "summaries/ui/frmResume.h"
+#include "viewer/LogbookViewing.h"
+#include "viewer/frmExcel.h"
+#include "viewer/frmViewer.h"
+#include "workbook/biff/XlsReader.h"
+#include "workbook/biff/XlsSave.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/MainWindowControl.h"
+#include "base/SharedState.h"
 #include "entry/ui/FrmSmu.h"
-#include "host/SharedState.h"
-#include "host/SqliteReferenceTables.h"
-#include "logbook/MainWindowControl.h"
-#include "logbook/ui/LogbookViewing.h"
-#include "shell/QtUserDialogs.h"
-#include "shell/WidgetProgress.h"
+#include "gui/QtUserDialogs.h"
+#include "gui/WidgetProgress.h"
+#include "reference/SqliteReferenceTables.h"
+#include "viewer/LogbookViewing.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "shell/frmSplash.h"
 
-#include "host/AppInfo.h"
-#include "shell/ProductArt.h"
+#include "base/AppInfo.h"
+#include "gui/ProductArt.h"
 #include "shell/ProductTexts.h"
 
 #include <QApplication>

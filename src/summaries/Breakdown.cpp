@@ -1,11 +1,11 @@
 #include "summaries/Breakdown.h"
 
-#include "host/Progress.h"
-#include "host/SharedState.h"
-#include "host/VbValue.h"
-#include "host/workbook/Worksheet.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
+#include "base/VbValue.h"
 #include "summaries/ExerciseCategories.h"
 #include "summaries/FlightSelection.h"
+#include "workbook/model/Worksheet.h"
 
 #include <array>
 

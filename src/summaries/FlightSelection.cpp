@@ -1,13 +1,13 @@
 #include "summaries/FlightSelection.h"
 
-#include "host/DateText.h"
-#include "host/Progress.h"
-#include "host/SharedState.h"
-#include "host/VbValue.h"
-#include "host/workbook/CellAddress.h"
-#include "host/workbook/NumberFormatter.h"
-#include "host/workbook/SheetClipboard.h"
-#include "host/workbook/Worksheet.h"
+#include "base/DateText.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
+#include "base/VbValue.h"
+#include "workbook/edit/SheetClipboard.h"
+#include "workbook/format/NumberFormatter.h"
+#include "workbook/model/CellAddress.h"
+#include "workbook/model/Worksheet.h"
 
 using namespace Qt::StringLiterals;
 

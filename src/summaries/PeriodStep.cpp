@@ -1,7 +1,7 @@
 #include "summaries/PeriodStep.h"
 
-#include "host/DateText.h"
-#include "host/SharedState.h"
+#include "base/DateText.h"
+#include "base/SharedState.h"
 #include "logbook/MonthCaption.h"
 
 using namespace Qt::StringLiterals;

@@ -1,13 +1,13 @@
 #include "summaries/TotalsBlock.h"
 
-#include "host/Progress.h"
-#include "host/workbook/CellAddress.h"
-#include "host/workbook/CellEditing.h"
-#include "host/workbook/ConditionalFormatting.h"
-#include "host/workbook/SheetClipboard.h"
-#include "host/workbook/SheetFormatting.h"
-#include "host/workbook/Worksheet.h"
+#include "base/Progress.h"
 #include "summaries/FlightSelection.h"
+#include "workbook/edit/CellEditing.h"
+#include "workbook/edit/SheetClipboard.h"
+#include "workbook/edit/SheetFormatting.h"
+#include "workbook/formula/ConditionalFormatting.h"
+#include "workbook/model/CellAddress.h"
+#include "workbook/model/Worksheet.h"
 
 using namespace Qt::StringLiterals;
 
@@ -55,7 +55,7 @@ void BuildTotalsBlock(xls::Worksheet& selection, xls::Worksheet& totals, int sel
                                   xls::FormulaNotation::R1C1);
         progress.setValue(++step);
     }
-    xls::select(totals, xls::a1(u"A1:U17"), xls::CellRef{kFirstEntryRow, 12});
+    xls::select(totals, totalsPrintRange(), xls::CellRef{kFirstEntryRow, 12});
 }
 
 } // namespace skyledger

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workbook/model/CellAddress.h"
+
 #include <QString>
 
 namespace skyledger {
@@ -16,6 +18,15 @@ class Worksheet;
 // `selectedRows` is 2 × the number of selected flights.
 void BuildTotalsBlock(xls::Worksheet& selection, xls::Worksheet& totals, int selectedRows,
                       const QString& totalsLabel, Progress& progress);
+
+// The cells a totals page shows: the headings and the eleven totals rows.
+inline xls::CellRange totalsPrintRange() {
+    return xls::CellRange(0, 0, 16, 20);
+}
+// The title of a printed or PDF totals page.
+inline QString totalsDocumentTitle() {
+    return QStringLiteral("Итоги");
+}
 
 // Removes every cell of the selection sheet below its header (rows 7 on).
 void emptySelectionSheet(xls::Worksheet& selection);

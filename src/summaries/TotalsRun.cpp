@@ -1,18 +1,19 @@
 #include "summaries/TotalsRun.h"
+#include "workbook/formula/PrintArea.h"
 
-#include "host/Progress.h"
-#include "host/SharedState.h"
-#include "host/UserDialogs.h"
-#include "host/workbook/CellAddress.h"
-#include "host/workbook/SheetClipboard.h"
-#include "host/workbook/Workbook.h"
-#include "host/workbook/XlsReader.h"
-#include "host/workbook/XlsSave.h"
+#include "base/MainWindowControl.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
+#include "base/UserDialogs.h"
 #include "logbook/LogbookFile.h"
-#include "logbook/MainWindowControl.h"
 #include "summaries/Breakdown.h"
 #include "summaries/FlightSelection.h"
 #include "summaries/TotalsBlock.h"
+#include "workbook/biff/XlsReader.h"
+#include "workbook/biff/XlsSave.h"
+#include "workbook/edit/SheetClipboard.h"
+#include "workbook/model/CellAddress.h"
+#include "workbook/model/Workbook.h"
 
 #include <QDir>
 
@@ -129,7 +130,7 @@ TotalsOutcome RunTotals(const PeriodChoice& choice, TotalsRunEnvironment& env) {
     if (print) {
         if (env.hideSummaries) env.hideSummaries();
         env.dialogs.tell(u"Распечатка"_s, u"Включите принтер."_s, MessageIcon::Information);
-        book.setPrintArea(book.activeSheet, xls::a1(u"A1:U17"));
+        xls::setPrintArea(book, book.activeSheet, totalsPrintRange());
         if (env.print) {
             const Status printed = env.print(book, book.activeSheet);
             if (!printed) env.dialogs.tell(u"Распечатка"_s, printed.error().text(), MessageIcon::Exclamation);

@@ -1,7 +1,7 @@
 // Build step: turns the reference tables' SQL text (data/reference/*.sql) into FlightTables1.db.
 // Usage: skyledger-makedb OUTPUT.db SCRIPT.sql...
 
-#include "host/ReferenceDatabase.h"
+#include "reference/ReferenceDatabase.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "host/workbook/CellEditing.h"
-#include "host/workbook/SheetFormatting.h"
-#include "host/workbook/XlsReader.h"
-#include "host/workbook/XlsSave.h"
 #include "support/CliRunner.h"
 #include "support/TestPaths.h"
+#include "workbook/biff/XlsReader.h"
+#include "workbook/biff/XlsSave.h"
+#include "workbook/edit/CellEditing.h"
+#include "workbook/edit/SheetFormatting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

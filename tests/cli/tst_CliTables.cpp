@@ -1,9 +1,9 @@
 #include "support/CliRunner.h"
 #include "support/ReferenceFixture.h"
 
-#include "host/ReferenceDatabase.h"
-#include "host/SqliteDatabase.h"
-#include "host/SqliteReferenceTables.h"
+#include "reference/ReferenceDatabase.h"
+#include "reference/SqliteDatabase.h"
+#include "reference/SqliteReferenceTables.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "entry/EntryForm.h"
 #include "entry/FlightEntry.h"
-#include "entry/MemoryReferenceTables.h"
 #include "entry/SmuCalculation.h"
-#include "host/SqliteReferenceTables.h"
+#include "reference/MemoryReferenceTables.h"
+#include "reference/SqliteReferenceTables.h"
 #include "support/ReferenceFixture.h"
 
 #include <QTemporaryDir>

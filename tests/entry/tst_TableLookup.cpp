@@ -1,5 +1,5 @@
-#include "entry/MemoryReferenceTables.h"
 #include "entry/TableLookup.h"
+#include "reference/MemoryReferenceTables.h"
 
 #include <QTest>
 

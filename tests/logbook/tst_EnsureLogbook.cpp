@@ -1,11 +1,11 @@
 // Making sure the logbook exists: the creation's visible sequence, the file search, and the
 // cases in which no logbook can be made.
-#include "host/Progress.h"
-#include "host/SharedState.h"
-#include "host/UserDialogs.h"
+#include "base/MainWindowControl.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
+#include "base/UserDialogs.h"
 #include "logbook/EnsureLogbook.h"
 #include "logbook/LogbookFile.h"
-#include "logbook/MainWindowControl.h"
 #include "support/CliRunner.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 // A new logbook read back by readers we did not write: xlrd cell by cell, LibreOffice as a whole.
-#include "host/Progress.h"
-#include "host/SharedState.h"
-#include "host/UserDialogs.h"
-#include "host/workbook/XlsReader.h"
+#include "base/MainWindowControl.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
+#include "base/UserDialogs.h"
 #include "logbook/EnsureLogbook.h"
 #include "logbook/LogbookLayout.h"
-#include "logbook/MainWindowControl.h"
 #include "support/IndependentReaders.h"
+#include "workbook/biff/XlsReader.h"
 
 #include <QDir>
 #include <QFileInfo>

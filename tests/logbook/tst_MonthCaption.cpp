@@ -1,8 +1,8 @@
+#include "base/SharedState.h"
 #include "entry/EntryForm.h"
-#include "entry/MemoryReferenceTables.h"
-#include "host/SharedState.h"
 #include "logbook/ExerciseText.h"
 #include "logbook/MonthCaption.h"
+#include "reference/MemoryReferenceTables.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "host/workbook/XlsReader.h"
 #include "support/LogbookFixture.h"
 #include "support/ReferenceFixture.h"
 #include "support/TestPaths.h"
+#include "workbook/biff/XlsReader.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,12 +1,11 @@
-#include "host/UserDialogs.h"
-#include "host/workbook/CellEditing.h"
-#include "host/workbook/ConditionalFormatting.h"
-#include "host/workbook/SheetFormatting.h"
-#include "host/workbook/Workbook.h"
-#include "logbook/CellEditText.h"
-#include "host/workbook/ConditionalFormatting.h"
-#include "logbook/SheetGeometry.h"
+#include "base/UserDialogs.h"
 #include "logbook/ViewerSaveDecision.h"
+#include "workbook/edit/CellEditText.h"
+#include "workbook/edit/CellEditing.h"
+#include "workbook/edit/SheetFormatting.h"
+#include "workbook/formula/ConditionalFormatting.h"
+#include "workbook/model/Workbook.h"
+#include "workbook/render/SheetGeometry.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "host/UserDialogs.h"
-#include "shell/ActiveLinkLabel.h"
+#include "base/UserDialogs.h"
+#include "gui/ActiveLinkLabel.h"
 #include "shell/SysInfo.h"
 #include "shell/frmAbout.h"
 

@@ -1,7 +1,7 @@
-#include "ModalCatcher.h"
+#include "support/ModalCatcher.h"
 
 #include "entry/ui/FrmSmu.h"
-#include "shell/HelpWindow.h"
+#include "gui/HelpWindow.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmGlavnaja.h"
 #include "support/LogbookFixture.h"

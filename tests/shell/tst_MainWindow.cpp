@@ -1,14 +1,14 @@
-#include "ModalCatcher.h"
-#include "host/Progress.h"
-#include "host/SharedState.h"
-#include "host/UserDialogs.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
+#include "base/UserDialogs.h"
+#include "gui/HelpWindow.h"
 #include "logbook/EnsureLogbook.h"
-#include "logbook/ui/frmExcel.h"
-#include "logbook/ui/frmViewer.h"
-#include "shell/HelpWindow.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmGlavnaja.h"
+#include "support/ModalCatcher.h"
 #include "support/TestPaths.h"
+#include "viewer/frmExcel.h"
+#include "viewer/frmViewer.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -4,9 +4,9 @@
 // for the documentation are made this way, e.g.
 //   SKYLEDGER_SCREENSHOT_DIR=shots QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24"
 //   build/tests/tst_ShellLook
-#include "host/SharedState.h"
+#include "base/SharedState.h"
+#include "gui/HelpWindow.h"
 #include "shell/CoverFrame.h"
-#include "shell/HelpWindow.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmAbout.h"
 #include "shell/frmGlavnaja.h"

@@ -1,15 +1,16 @@
 // The summaries run on fixture logbooks, checked on the saved file with xlrd.
-#include "host/DateText.h"
-#include "host/Progress.h"
-#include "host/SharedState.h"
-#include "host/UserDialogs.h"
-#include "host/workbook/CellEditing.h"
-#include "host/workbook/ConditionalFormatting.h"
-#include "host/workbook/XlsReader.h"
-#include "logbook/MainWindowControl.h"
+#include "base/DateText.h"
+#include "base/MainWindowControl.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
+#include "base/UserDialogs.h"
 #include "summaries/TotalsRun.h"
 #include "support/IndependentReaders.h"
 #include "support/TotalsFixture.h"
+#include "workbook/biff/XlsReader.h"
+#include "workbook/edit/CellEditing.h"
+#include "workbook/formula/ConditionalFormatting.h"
+#include "workbook/formula/PrintArea.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -400,7 +401,7 @@ void tst_TotalsRun::mixedTypesSkipBreakdownSilently() {
     for (int row = 6; row <= 16; ++row)
         for (int col = 0; col <= 20; ++col)
             QVERIFY(book.sheet(u"Лист4")->value(row, col).isEmpty());
-    QCOMPARE(book.printArea(book.sheetIndex(u"Лист2"))->lastRow, 16);
+    QCOMPARE(xls::printArea(book, book.sheetIndex(u"Лист2"))->lastRow, 16);
     if (test::xlrdAvailable()) {
         // The sheet printed is the one the run left active: Лист2 with the flights.
         QString error;

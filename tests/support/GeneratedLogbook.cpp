@@ -1,9 +1,9 @@
 #include "support/GeneratedLogbook.h"
 
-#include "host/Progress.h"
-#include "host/SharedState.h"
-#include "host/workbook/SheetClipboard.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
 #include "logbook/NewLogbook.h"
+#include "workbook/edit/SheetClipboard.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
 #include "support/LogbookFixture.h"
 
-#include "host/Progress.h"
-#include "host/SharedState.h"
-#include "host/workbook/XlsSave.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
 #include "logbook/LogbookFile.h"
 #include "logbook/NewLogbook.h"
+#include "workbook/biff/XlsSave.h"
 
 #include <QFile>
 

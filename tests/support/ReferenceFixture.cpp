@@ -2,7 +2,7 @@
 
 #include "support/TestPaths.h"
 
-#include "host/ReferenceDatabase.h"
+#include "reference/ReferenceDatabase.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "support/TotalsFixture.h"
 
-#include "host/DateText.h"
-#include "host/Progress.h"
-#include "host/SharedState.h"
-#include "host/workbook/SheetFormatting.h"
-#include "host/workbook/XlsSave.h"
+#include "base/DateText.h"
+#include "base/Progress.h"
+#include "base/SharedState.h"
 #include "logbook/NewLogbook.h"
+#include "workbook/biff/XlsSave.h"
+#include "workbook/edit/SheetFormatting.h"
 
 #include <QDir>
 

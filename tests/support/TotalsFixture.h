@@ -1,8 +1,8 @@
 #pragma once
 
-#include "host/Result.h"
-#include "host/workbook/SheetClipboard.h"
-#include "host/workbook/Workbook.h"
+#include "base/Result.h"
+#include "workbook/edit/SheetClipboard.h"
+#include "workbook/model/Workbook.h"
 
 #include <QDate>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "entry/ui/FrmSmu.h"
 
+#include "base/AppInfo.h"
 #include "entry/FlightEntry.h"
 #include "entry/SmuCalculation.h"
-#include "host/AppInfo.h"
 #include "logbook/RecordFlight.h"
 
 #include <QCloseEvent>

@@ -1,13 +1,13 @@
 #include "summaries/ui/frmResume.h"
 
-#include "host/workbook/Workbook.h"
+#include "base/MainWindowControl.h"
+#include "gui/HelpWindow.h"
+#include "gui/QtUserDialogs.h"
+#include "gui/WidgetProgress.h"
 #include "logbook/EnsureLogbook.h"
-#include "logbook/MainWindowControl.h"
-#include "shell/HelpWindow.h"
-#include "shell/QtUserDialogs.h"
-#include "shell/WidgetProgress.h"
 #include "summaries/TotalsRun.h"
 #include "summaries/ui/TotalsPrinting.h"
+#include "workbook/model/Workbook.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

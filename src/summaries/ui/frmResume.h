@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/SharedState.h"
+#include "base/SharedState.h"
 #include "summaries/PeriodStep.h"
 
 #include <QDate>

@@ -1,8 +1,8 @@
 #include "entry/FlightEntry.h"
-#include "entry/MemoryReferenceTables.h"
 #include "entry/ui/FrmSmu.h"
-#include "host/workbook/XlsReader.h"
+#include "reference/MemoryReferenceTables.h"
 #include "support/LogbookFixture.h"
+#include "workbook/biff/XlsReader.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,5 +1,4 @@
 // `skyledger-cli totals` in-process: the text and JSON reports, and printing the totals to a PDF.
-#include "cli/TotalsPdfPrinter.h"
 #include "summaries/ui/TotalsPrinting.h"
 #include "support/CliRunner.h"
 #include "support/TotalsFixture.h"
@@ -49,7 +48,6 @@ void fillSeptember2004(LogbookFixture& fx) {
 class tst_TotalsPrinting : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { cli::setTotalsPdfPrinter(&printTotalsToPdf); }
     void reportsAndJson();
     void printsThePageToPdf();
     void badArguments();

@@ -1,7 +1,7 @@
 // The summaries window: controls and geometry, the option group, opening from the main window,
 // closing by the title bar and a run from "Считать".
-#include "host/UserDialogs.h"
-#include "logbook/MainWindowControl.h"
+#include "base/MainWindowControl.h"
+#include "base/UserDialogs.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmGlavnaja.h"
 #include "summaries/ui/frmResume.h"

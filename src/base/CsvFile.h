@@ -1,0 +1,26 @@
+#pragma once
+
+#include "base/Result.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace skyledger {
+
+// One record of a CSV file and the line it starts on.
+struct CsvRecord {
+    int line = 0;
+    QStringList fields;
+};
+
+// Splits CSV text (RFC 4180: fields in double quotes may hold separators, quotes doubled and line
+// breaks). Blank lines are skipped; unquoted fields are trimmed. `file` names the file in messages.
+Result<QList<CsvRecord>> parseCsv(const QString& text, const QString& file, QChar separator);
+
+// A CSV file's bytes as spreadsheet programs save them: UTF-8 (with or without its mark), fields
+// separated by commas, or by semicolons when the first line has semicolons and no comma.
+Result<QList<CsvRecord>> readCsvBytes(QByteArray bytes, const QString& file);
+
+} // namespace skyledger

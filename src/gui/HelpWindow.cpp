@@ -1,0 +1,111 @@
+#include "gui/HelpWindow.h"
+
+#include "base/AppInfo.h"
+#include "gui/ProductArt.h"
+#include "gui/QtUserDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger {
+
+namespace {
+const QString kTopicMap = u"topics.map"_s;
+}
+
+HelpWindow::HelpWindow(const QString& helpDir, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_helpDir(helpDir), m_browser(new QTextBrowser(this)) {
+    setObjectName(u"HelpWindow"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(applicationTitle() + u" — справка"_s);
+    setWindowIcon(applicationIcon());
+
+    m_browser->setObjectName(u"helpBrowser"_s);
+    m_browser->setSearchPaths({helpDir});
+    m_browser->setOpenExternalLinks(true);
+    m_browser->document()->setDocumentMargin(12);
+
+    auto* tools = new QToolBar(this);
+    QAction* back = tools->addAction(u"◀ Назад"_s, m_browser, &QTextBrowser::backward);
+    QAction* forward = tools->addAction(u"Вперёд ▶"_s, m_browser, &QTextBrowser::forward);
+    tools->addAction(u"Содержание"_s, this, [this] { showTopic(kHelpContentsTopic); });
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
+        const QString title = m_browser->documentTitle();
+        setWindowTitle(applicationTitle() + u" — справка"_s +
+                       (title.isEmpty() ? QString() : u": "_s + title));
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tools);
+    layout->addWidget(m_browser);
+    resize(760, 620);
+}
+
+QString HelpWindow::topicPage(const QString& helpDir, int topic) {
+    QFile map(QDir(helpDir).filePath(kTopicMap));
+    if (!map.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    while (!map.atEnd()) {
+        // A line is "<topic number> <page file>"; '#' starts a comment.
+        const QString line = QString::fromUtf8(map.readLine()).section(u'#', 0, 0).trimmed();
+        const QStringList parts = line.split(u' ', Qt::SkipEmptyParts);
+        bool isNumber = false;
+        if (parts.size() == 2 && parts[0].toInt(&isNumber) == topic && isNumber) {
+            const QString page = QDir(helpDir).filePath(parts[1]);
+            return QFileInfo(page).isFile() ? page : QString();
+        }
+    }
+    return {};
+}
+
+bool HelpWindow::showTopic(int topic) {
+    const QString page = topicPage(m_helpDir, topic);
+    if (page.isEmpty()) return false;
+    m_browser->setSource(QUrl::fromLocalFile(page));
+    return true;
+}
+
+HelpWindow* showHelpTopic(QWidget* parent, const QString& programDir, int topic, UserDialogs& dialogs) {
+    const QString helpDir = QDir(programDir).filePath(helpFolderName());
+    if (!QFileInfo(helpDir).isDir()) {
+        dialogs.tell(u"Справка"_s,
+                     u"Справка не найдена: нет папки "_s + QDir::toNativeSeparators(helpDir) +
+                         u". Папка Help с файлами справки должна лежать рядом с программой."_s,
+                     MessageIcon::Exclamation);
+        return nullptr;
+    }
+    if (HelpWindow::topicPage(helpDir, topic).isEmpty()) {
+        dialogs.tell(u"Справка"_s,
+                     u"В справке нет раздела "_s + QString::number(topic) + u" (папка "_s +
+                         QDir::toNativeSeparators(helpDir) + u", файл "_s + kTopicMap + u")."_s,
+                     MessageIcon::Exclamation);
+        return nullptr;
+    }
+    // One help window per form: a second press brings it forward at the topic.
+    HelpWindow* window =
+        parent ? parent->findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!window) window = new HelpWindow(helpDir, parent);
+    window->showTopic(topic);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+HelpWindow* showHelpTopic(QWidget* parent, const QString& programDir, int topic) {
+    QtUserDialogs dialogs(parent);
+    return showHelpTopic(parent, programDir, topic, dialogs);
+}
+
+} // namespace skyledger

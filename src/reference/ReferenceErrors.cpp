@@ -1,0 +1,52 @@
+#include "reference/ReferenceErrors.h"
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger {
+
+namespace {
+struct ViewType {
+    const char16_t* suffix;
+    const char16_t* type;
+};
+constexpr ViewType viewTypes[] = {{u"L39", u"Л-39"},   {u"Su24", u"Су-24"},   {u"Su25", u"Су-25"},
+                                  {u"Su27", u"Су-27"}, {u"MiG29", u"МиГ-29"}, {u"MiG31", u"МиГ-31"}};
+} // namespace
+
+const QStringList& referenceViewNames() {
+    static const QStringList names = [] {
+        QStringList list;
+        for (const auto& v : viewTypes)
+            list.append(u"Z_Time_Pod_"_s + QString::fromUtf16(v.suffix));
+        for (const auto& v : viewTypes)
+            list.append(u"Z_Time_Obl_"_s + QString::fromUtf16(v.suffix));
+        return list;
+    }();
+    return names;
+}
+
+bool isReferenceViewName(const QString& name) {
+    return referenceViewNames().contains(name);
+}
+
+bool isGridViewName(const QString& name) {
+    return isReferenceViewName(name) && name.startsWith(u"Z_Time_Obl_");
+}
+
+QString aircraftTypeOfViewName(const QString& name) {
+    if (!isReferenceViewName(name)) return {};
+    const QString suffix = name.mid(11);
+    for (const auto& v : viewTypes)
+        if (suffix == QString::fromUtf16(v.suffix)) return QString::fromUtf16(v.type);
+    return {};
+}
+
+VbError missingDatabaseError(const QString& path) {
+    return {vb::DatabaseFileNotFound, u"Не найден файл базы данных «"_s + path + u"»"_s};
+}
+
+VbError missingObjectError(const QString& name) {
+    return {vb::ObjectNotFound, u"Не найдена таблица или запрос «"_s + name + u"»"_s};
+}
+
+} // namespace skyledger

@@ -1,0 +1,96 @@
+#include "viewer/LogbookViewing.h"
+
+#include "base/AppInfo.h"
+#include "base/UserDialogs.h"
+#include "logbook/LogbookFile.h"
+#include "viewer/frmExcel.h"
+#include "viewer/frmViewer.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger {
+
+LogbookViewing::LogbookViewing(UserDialogs& dialogs, WorkbookFiles files, QObject* parent)
+    : QObject(parent), dialogs_(dialogs), files_(std::move(files)),
+      opener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {}
+
+LogbookViewing::~LogbookViewing() {
+    delete excel_.data();
+    delete viewer_.data();
+}
+
+bool LogbookViewing::ShowLogbook(const QString& programDir, const QString& sheetName) {
+    if (viewer_) {
+        viewer_->showSheet(sheetName);
+        viewer_->raise();
+        viewer_->activateWindow();
+        if (excel_) excel_->raise();
+        return true;
+    }
+    const QString path = logbookFilePath(programDir, logbookFileName());
+    Result<xls::Workbook> book = files_.load(path);
+    if (!book) {
+        dialogs_.tell(applicationTitle(), book.error().text(), MessageIcon::Critical);
+        return false;
+    }
+    viewer_ = new frmViewer(std::move(book).value(), path);
+    if (!viewer_->showSheet(sheetName))
+        dialogs_.tell(applicationTitle(), u"В аэротетради нет листа «%1»."_s.arg(sheetName),
+                      MessageIcon::Exclamation);
+    connect(viewer_, &frmViewer::closeRequested, this, &LogbookViewing::CloseLogbook);
+    connect(viewer_, &frmViewer::openExternallyRequested, this, &LogbookViewing::openInSpreadsheetProgram);
+    // frmExcel belongs to the viewer, so that it stays above it.
+    excel_ = new frmExcel(viewer_);
+    connect(excel_, &frmExcel::closeExcelRequested, this, &LogbookViewing::CloseLogbook);
+    viewer_->show();
+    excel_->show();
+    excel_->raise();
+    return true;
+}
+
+bool LogbookViewing::CloseLogbook() {
+    if (!viewer_) return true;
+    const QString name = QFileInfo(viewer_->path()).fileName();
+    const auto outcome = viewer_->saveDecision().close(
+        dialogs_, name, [this] { return files_.save(viewer_->workbook(), viewer_->path()); });
+    if (!ViewerSaveDecision::closes(outcome)) return false;
+    teardown();
+    return true;
+}
+
+bool LogbookViewing::openInSpreadsheetProgram() {
+    if (!viewer_) return false;
+    const QString path = viewer_->path();
+    const auto outcome = viewer_->saveDecision().close(dialogs_, QFileInfo(path).fileName(), [this, &path] {
+        return files_.save(viewer_->workbook(), path);
+    });
+    if (!ViewerSaveDecision::closes(outcome)) return false;
+    if (!opener_(QUrl::fromLocalFile(path))) {
+        dialogs_.tell(
+            applicationTitle(),
+            u"Не удалось открыть файл %1 в табличном редакторе."_s.arg(QDir::toNativeSeparators(path)),
+            MessageIcon::Exclamation);
+        return false;
+    }
+    teardown();
+    return true;
+}
+
+void LogbookViewing::teardown() {
+    frmExcel* excel = excel_;
+    frmViewer* viewer = viewer_;
+    excel_ = nullptr;
+    viewer_ = nullptr;
+    if (excel) excel->closeForGood();
+    if (viewer) {
+        viewer->closeForGood();
+        viewer->deleteLater(); // frmExcel goes with it
+    }
+    emit logbookClosed();
+}
+
+} // namespace skyledger

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "logbook/WorkbookFiles.h"
+#include "viewer/frmExcel.h"
+#include "viewer/frmViewer.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+namespace skyledger {
+
+class UserDialogs;
+
+// Viewing the logbook: ShowLogbook opens Skyledger.xls of the program folder in the viewer window
+// at a sheet and puts frmExcel above it; CloseLogbook (frmExcel's button, or closing the viewer)
+// asks about unsaved edits and closes both. When they are gone `logbookClosed` tells the caller to
+// show its own window again.
+class LogbookViewing : public QObject {
+    Q_OBJECT
+public:
+    LogbookViewing(UserDialogs& dialogs, WorkbookFiles files = xlsWorkbookFiles(), QObject* parent = nullptr);
+    ~LogbookViewing() override;
+
+    // Opens the logbook at `sheetName` ("Лист1" for the daily records, "Лист4" for the last
+    // totals) and shows the viewer and frmExcel. A file that cannot be read is reported with the
+    // reader's message and nothing is shown: false. While the viewer is already open it only
+    // switches to the sheet and raises it.
+    bool ShowLogbook(const QString& programDir, const QString& sheetName);
+    // Closes the viewer: with unsaved edits the pilot chooses to save (a failed save keeps it
+    // open), to drop them or to go on viewing. True when it closed (or was not open).
+    bool CloseLogbook();
+
+    bool isOpen() const { return viewer_ != nullptr; }
+    frmViewer* viewer() const { return viewer_; }
+    frmExcel* excelWindow() const { return excel_; }
+
+    // How a file is handed to the system's spreadsheet program (QDesktopServices by default).
+    void setExternalOpener(std::function<bool(const QUrl&)> opener) { opener_ = std::move(opener); }
+    // "Открыть в табличном редакторе": settles unsaved edits as closing does, then hands the file
+    // over and closes the viewer, so that the two programs never edit the logbook at once.
+    bool openInSpreadsheetProgram();
+
+signals:
+    void logbookClosed();
+
+private:
+    void teardown();
+
+    UserDialogs& dialogs_;
+    WorkbookFiles files_;
+    std::function<bool(const QUrl&)> opener_;
+    QPointer<frmViewer> viewer_;
+    QPointer<frmExcel> excel_;
+};
+
+} // namespace skyledger

@@ -1,0 +1,132 @@
+#include "viewer/frmViewer.h"
+
+#include "viewer/WorksheetView.h"
+#include "workbook/edit/CellEditText.h"
+#include "workbook/model/CellAddress.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger {
+
+frmViewer::frmViewer(xls::Workbook book, QString path, QWidget* parent)
+    : QMainWindow(parent), book_(std::move(book)), path_(std::move(path)),
+      renderer_(SheetRenderer::forWorkbook(book_)) {
+    setObjectName(u"frmViewer"_s);
+    setWindowTitle(u"Аэротетрадь — %1[*]"_s.arg(QFileInfo(path_).fileName()));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto* toolbar = addToolBar(u"Аэротетрадь"_s);
+    toolbar->setObjectName(u"viewerToolBar"_s);
+    toolbar->setMovable(false);
+    openExternal_ = toolbar->addAction(u"Открыть в табличном редакторе"_s);
+    openExternal_->setObjectName(u"actOpenExternal"_s);
+    openExternal_->setToolTip(u"Открыть аэротетрадь в табличном редакторе системы"_s);
+    connect(openExternal_, &QAction::triggered, this, &frmViewer::openExternallyRequested);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* cellLine = new QHBoxLayout;
+    cellLine->setContentsMargins(4, 2, 4, 2);
+    cellAddress_ = new QLabel(central);
+    cellAddress_->setObjectName(u"lblCellAddress"_s);
+    cellAddress_->setMinimumWidth(60);
+    cellContent_ = new QLineEdit(central);
+    cellContent_->setObjectName(u"txtCellContent"_s);
+    cellContent_->setReadOnly(true);
+    cellContent_->setFocusPolicy(Qt::NoFocus);
+    cellLine->addWidget(cellAddress_);
+    cellLine->addWidget(cellContent_, 1);
+    layout->addLayout(cellLine);
+
+    view_ = new WorksheetView(central);
+    layout->addWidget(view_, 1);
+    tabs_ = new QTabBar(central);
+    tabs_->setObjectName(u"sheetTabs"_s);
+    tabs_->setShape(QTabBar::RoundedSouth);
+    tabs_->setExpanding(false);
+    tabs_->setDrawBase(false);
+    layout->addWidget(tabs_);
+    setCentralWidget(central);
+
+    for (int i = 0; i < book_.sheetCount(); ++i) {
+        if (book_.sheet(i).visibility != 0) continue; // hidden sheets stay hidden, as in a spreadsheet
+        tabSheets_.push_back(i);
+        tabs_->addTab(book_.sheet(i).name);
+    }
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) {
+        if (tab >= 0 && tab < static_cast<int>(tabSheets_.size()))
+            showSheetIndex(tabSheets_[static_cast<size_t>(tab)]);
+    });
+    connect(view_, &WorksheetView::activeCellChanged, this, &frmViewer::showActiveCell);
+    connect(view_, &WorksheetView::cellEdited, this, [this] {
+        decision_.markEdited();
+        showActiveCell();
+        setWindowModified(true);
+    });
+
+    const int active =
+        book_.activeSheet >= 0 && book_.activeSheet < book_.sheetCount() ? book_.activeSheet : 0;
+    if (book_.sheetCount() > 0) showSheet(book_.sheet(active).name);
+    resize(1000, 700);
+}
+
+frmViewer::~frmViewer() = default;
+
+bool frmViewer::showSheet(const QString& name) {
+    const int index = book_.sheetIndex(name);
+    if (index < 0) return false;
+    const auto it = std::find(tabSheets_.begin(), tabSheets_.end(), index);
+    if (it == tabSheets_.end()) return false;
+    const int tab = static_cast<int>(it - tabSheets_.begin());
+    if (tabs_->currentIndex() == tab)
+        showSheetIndex(index);
+    else
+        tabs_->setCurrentIndex(tab); // shows it through currentChanged
+    return true;
+}
+
+QString frmViewer::currentSheetName() const {
+    return view_->sheet() ? view_->sheet()->name : QString();
+}
+
+void frmViewer::showSheetIndex(int sheetIndex) {
+    if (view_->isEditing()) view_->commitEditing();
+    view_->setSheet(&book_.sheet(sheetIndex), renderer_);
+}
+
+void frmViewer::showActiveCell() {
+    const xls::Worksheet* sheet = view_->sheet();
+    if (!sheet) return;
+    const xls::CellRef at = view_->activeCell();
+    cellAddress_->setText(xls::cellAddress(at));
+    cellContent_->setText(cellEditText(*sheet, at.row, at.col));
+}
+
+void frmViewer::closeForGood() {
+    closing_ = true;
+    close();
+}
+
+void frmViewer::closeEvent(QCloseEvent* event) {
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    // The owner asks about unsaved edits and closes the window for good when that is the answer.
+    event->ignore();
+    emit closeRequested();
+}
+
+} // namespace skyledger

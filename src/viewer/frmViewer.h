@@ -1,0 +1,70 @@
+#pragma once
+
+#include "logbook/ViewerSaveDecision.h"
+#include "workbook/model/Workbook.h"
+#include "workbook/render/SheetRenderer.h"
+
+#include <QMainWindow>
+#include <QUrl>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QTabBar;
+
+namespace skyledger {
+
+class WorksheetView;
+class UserDialogs;
+
+// The window that shows the logbook workbook in place of a spreadsheet program: sheet tabs in the
+// workbook's order, the sheet with its frozen panes, the active cell's address and content, cell
+// editing, and a command that hands the file to the system's spreadsheet program instead.
+// Closing it (or CloseLogbook) asks whether to keep edits; `closeRequested` lets the owner decide.
+class frmViewer : public QMainWindow {
+    Q_OBJECT
+public:
+    frmViewer(xls::Workbook book, QString path, QWidget* parent = nullptr);
+    ~frmViewer() override;
+
+    // Shows the sheet of that name; false when the workbook has none.
+    bool showSheet(const QString& name);
+    QString currentSheetName() const;
+    xls::Workbook& workbook() { return book_; }
+    const QString& path() const { return path_; }
+    WorksheetView* sheetView() const { return view_; }
+    QTabBar* sheetTabs() const { return tabs_; }
+    ViewerSaveDecision& saveDecision() { return decision_; }
+
+    // Lets the window really close (after the owner decided); a close without it asks the owner.
+    void closeForGood();
+
+signals:
+    // The pilot closed the window or chose to open the file elsewhere; the owner runs the decision.
+    void closeRequested();
+    void openExternallyRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void showSheetIndex(int sheetIndex);
+    void showActiveCell();
+
+    xls::Workbook book_;
+    QString path_;
+    SheetRenderer renderer_;
+    ViewerSaveDecision decision_;
+    WorksheetView* view_ = nullptr;
+    QTabBar* tabs_ = nullptr;
+    QLabel* cellAddress_ = nullptr;
+    QLineEdit* cellContent_ = nullptr;
+    QAction* openExternal_ = nullptr;
+    std::vector<int> tabSheets_; // sheet index of each tab (hidden sheets get none)
+    bool closing_ = false;
+};
+
+} // namespace skyledger

@@ -1,0 +1,141 @@
+#include "workbook/biff/BiffStreamWriter.h"
+
+#include "workbook/biff/BiffRecordIds.h"
+
+#include <algorithm>
+
+namespace skyledger::xls {
+
+namespace {
+
+bool fitsEightBit(const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
+}
+
+void appendCharacters(ByteWriter& out, QStringView text, bool wide) {
+    for (QChar c : text) {
+        if (wide)
+            out.u16(c.unicode());
+        else
+            out.u8(c.unicode());
+    }
+}
+
+} // namespace
+
+void appendUnicodeStringBody(ByteWriter& out, const QString& text) {
+    const bool wide = !fitsEightBit(text);
+    out.u8(wide ? 1 : 0);
+    appendCharacters(out, text, wide);
+}
+
+void appendUnicodeString(ByteWriter& out, const QString& text, bool shortCount) {
+    if (shortCount)
+        out.u8(unsigned(text.size()));
+    else
+        out.u16(unsigned(text.size()));
+    appendUnicodeStringBody(out, text);
+}
+
+void BiffStreamWriter::record(quint16 type, QByteArrayView data) {
+    ByteWriter out(bytes_);
+    qsizetype offset = 0;
+    do {
+        const qsizetype chunk = std::min(MaxRecordData, data.size() - offset);
+        out.u16(offset == 0 ? type : rec::Continue);
+        out.u16(unsigned(chunk));
+        out.bytes(data.sliced(offset, chunk));
+        offset += chunk;
+    } while (offset < data.size());
+}
+
+qsizetype BiffStreamWriter::placeholder(quint16 type, qsizetype length) {
+    ByteWriter out(bytes_);
+    out.u16(type);
+    out.u16(unsigned(length));
+    const qsizetype at = bytes_.size();
+    out.zeros(length);
+    return at;
+}
+
+void BiffStreamWriter::patch32(qsizetype at, quint32 value) {
+    ByteWriter(bytes_).patch32(at, value);
+}
+
+void BiffStreamWriter::sharedStrings(const QStringList& strings, quint32 totalReferences) {
+    QList<BiffString> plain;
+    plain.reserve(strings.size());
+    for (const QString& text : strings)
+        plain.append(BiffString{text, {}});
+    sharedStrings(plain, totalReferences);
+}
+
+void BiffStreamWriter::sharedStrings(const QList<BiffString>& strings, quint32 totalReferences) {
+    // Strings per EXTSST bucket: at least 8, and no more than 128 buckets.
+    const qsizetype bucketSize = std::max<qsizetype>(8, (strings.size() + 127) / 128);
+    struct BucketEntry {
+        quint32 streamOffset;
+        quint16 recordOffset;
+    };
+    QList<BucketEntry> buckets;
+
+    QByteArray body;
+    ByteWriter out(body);
+    qsizetype recordStart = pos(); // where the header of the record being filled will go
+    quint16 recordType = rec::Sst;
+    out.u32(totalReferences);
+    out.u32(quint32(strings.size()));
+
+    auto flush = [&](quint16 nextType) {
+        record(recordType, body);
+        body.clear();
+        recordType = nextType;
+        recordStart = pos();
+    };
+
+    for (qsizetype i = 0; i < strings.size(); ++i) {
+        const QString& text = strings[i].text;
+        const QList<RichRun>& runs = strings[i].runs;
+        const bool wide = !fitsEightBit(text);
+        const qsizetype width = wide ? 2 : 1;
+        const qsizetype header = runs.isEmpty() ? 3 : 5;
+        // The count, the option byte and the first character stay together in one record.
+        if (body.size() + header + (text.isEmpty() ? 0 : width) > MaxRecordData) flush(rec::Continue);
+        if (i % bucketSize == 0)
+            buckets.append({quint32(recordStart + 4 + body.size()), quint16(4 + body.size())});
+        out.u16(unsigned(text.size()));
+        out.u8((wide ? 0x01 : 0) | (runs.isEmpty() ? 0 : 0x08));
+        if (!runs.isEmpty()) out.u16(unsigned(runs.size()));
+        qsizetype done = 0;
+        while (done < text.size()) {
+            qsizetype room = (MaxRecordData - body.size()) / width;
+            if (room == 0) {
+                flush(rec::Continue);
+                out.u8(wide ? 1 : 0);
+                room = (MaxRecordData - body.size()) / width;
+            }
+            const qsizetype take = std::min(room, text.size() - done);
+            appendCharacters(out, QStringView(text).sliced(done, take), wide);
+            done += take;
+        }
+        // Formatting runs go on in the next record without an option byte.
+        for (const RichRun& run : runs) {
+            if (body.size() + 4 > MaxRecordData) flush(rec::Continue);
+            out.u16(run.firstChar);
+            out.u16(run.font);
+        }
+    }
+    flush(rec::Continue);
+
+    QByteArray ext;
+    ByteWriter extOut(ext);
+    extOut.u16(unsigned(bucketSize));
+    for (const BucketEntry& bucket : buckets) {
+        extOut.u32(bucket.streamOffset);
+        extOut.u16(bucket.recordOffset);
+        extOut.u16(0);
+    }
+    record(rec::ExtSst, ext);
+}
+
+} // namespace skyledger::xls

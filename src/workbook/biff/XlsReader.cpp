@@ -1,0 +1,1044 @@
+#include "workbook/biff/XlsReader.h"
+
+#include "workbook/biff/BiffRecordIds.h"
+#include "workbook/biff/BiffRecordStream.h"
+#include "workbook/biff/CompoundFile.h"
+#include "workbook/biff/XlsAnchors.h"
+#include "workbook/biff/XlsOtherStreams.h"
+#include "workbook/biff/XlsSharedFormula.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <map>
+#include <new>
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger::xls {
+
+namespace {
+
+// What a BOF record says about the file's format.
+enum class BofVersion { Biff8, Biff5OrOlder };
+
+// The fields of one XF record as stored.
+struct XfRecord {
+    quint16 font = 0;
+    quint16 format = 0;
+    quint16 typeProtection = 0;
+    quint8 alignment = 0x20;
+    quint8 rotation = 0;
+    quint8 indent = 0;
+    quint8 used = 0;
+    quint32 border1 = 0;
+    quint32 border2 = 0;
+    quint16 colors = 0;
+
+    bool isStyle() const { return typeProtection & 0x0004; }
+    quint16 parent() const { return typeProtection >> 4; }
+};
+
+// A sheet as BOUNDSHEET lists it.
+struct SheetEntry {
+    quint32 offset = 0;
+    quint8 state = 0;
+    quint8 type = 0;
+    QString name;
+};
+
+// A shared formula (SHRFMLA) waiting for the cells that use it.
+struct SharedFormula {
+    CellRange range;
+    QByteArray tokens;
+    QByteArray record; // the SHRFMLA body, kept when the formulas cannot be expanded
+    int firstRow = 0;
+    int firstCol = 0;
+    bool expandable = true;
+};
+
+Error damaged(const QString& detail) {
+    return Error{u"Файл книги Excel повреждён и не может быть прочитан."_s, detail};
+}
+
+Error biff5Error() {
+    return Error{u"Формат Excel 5.0/95 (BIFF5) и более старые форматы не поддерживаются. Откройте файл в "
+                 u"Excel или LibreOffice и сохраните его как «Книга Excel 97–2003 (.xls)»."_s,
+                 {}};
+}
+
+Error encryptedError() {
+    return Error{u"Файл защищён паролем (зашифрован); программа не расшифровывает такие файлы. Снимите "
+                 u"пароль в Excel или LibreOffice и сохраните файл заново."_s,
+                 u"запись FILEPASS"_s};
+}
+
+BofVersion bofVersion(const BiffRecord& bof) {
+    if (bof.type != rec::Bof) return BofVersion::Biff5OrOlder; // BIFF2-4 use other BOF numbers
+    ByteReader in(bof.data);
+    const quint16 version = in.remaining() >= 2 ? in.u16() : 0;
+    if (version == 0x0600 && bof.data.size() >= 8) return BofVersion::Biff8;
+    return BofVersion::Biff5OrOlder;
+}
+
+quint16 bofSubstreamType(const BiffRecord& bof) {
+    ByteReader in(bof.data);
+    in.u16();
+    return in.u16();
+}
+
+// Reads one workbook stream into the model.
+class WorkbookStreamReader {
+public:
+    explicit WorkbookStreamReader(QByteArrayView stream) : stream_(stream) {}
+
+    Result<Workbook> read() {
+        BiffRecordStream records(stream_);
+        if (records.atEnd()) return damaged(u"поток книги пуст"_s);
+        const BiffRecord bof = records.next();
+        if (bof.type != rec::Bof && bof.type != 0x0009 && bof.type != 0x0209 && bof.type != 0x0409)
+            return damaged(u"поток книги не начинается с записи BOF"_s);
+        if (bofVersion(bof) != BofVersion::Biff8) return biff5Error();
+        if (bofSubstreamType(bof) != 0x0005)
+            return damaged(u"первая часть книги — не общие сведения книги (BOF типа 0x%1)"_s.arg(
+                uint(bofSubstreamType(bof)), 4, 16, QChar(u'0')));
+        if (auto error = readGlobals(records)) return *error;
+        buildFormats();
+        for (const SheetEntry& entry : sheetEntries_)
+            if (auto error = readSheet(entry)) return *error;
+        // Adding sheets moves sheet numbers held elsewhere in the model, so these come after the sheets.
+        book_.activeSheet = std::clamp(activeSheet_, 0, std::max(0, book_.sheetCount() - 1));
+        book_.externSheets = std::move(externSheets_);
+        for (DefinedName& name : pendingNames_) {
+            if (name.sheetIndex >= book_.sheetCount()) name.sheetIndex = -1;
+            book_.names.push_back(std::move(name));
+        }
+        return std::move(book_);
+    }
+
+private:
+    // --- globals ---------------------------------------------------------------------------------
+    std::optional<Error> readGlobals(BiffRecordStream& records) {
+        quint32 place = anchor::globals::AfterBof;
+        auto reach = [&place](quint32 p) { place = std::max(place, p); };
+        while (true) {
+            if (records.atEnd()) return damaged(u"общие сведения книги обрываются без записи EOF"_s);
+            const std::optional<quint16> type = records.peekType();
+            if (type == rec::Sst) {
+                BiffRecord head;
+                sst_ = readSharedStringTable(records.nextWithContinues(head));
+                reach(anchor::globals::AfterSst);
+                continue;
+            }
+            if (type == rec::Name) {
+                BiffRecord head;
+                QByteArray joined;
+                for (QByteArrayView part : records.nextWithContinues(head))
+                    joined.append(part);
+                readName(joined);
+                reach(anchor::globals::AfterNames);
+                continue;
+            }
+            const BiffRecord r = records.next();
+            ByteReader in(r.data);
+            switch (r.type) {
+            case rec::Eof:
+                return std::nullopt;
+            case rec::FilePass:
+                return encryptedError();
+            case rec::Bof:
+                return damaged(u"запись BOF внутри общих сведений книги"_s);
+            case rec::CodePage:
+                book_.codepage = in.u16();
+                break;
+            case rec::DateMode:
+                book_.setDate1904(in.u16() == 1);
+                reach(anchor::globals::AfterDateMode);
+                break;
+            case rec::Window1:
+                readWindow1(in);
+                reach(anchor::globals::AfterWindow1);
+                break;
+            case rec::Font:
+                fonts_.push_back(readFont(in));
+                reach(anchor::globals::AfterFonts);
+                break;
+            case rec::Format: {
+                const quint16 id = in.u16();
+                numberFormats_.insert(id, readUnicodeString(in));
+                reach(anchor::globals::AfterFormats);
+                break;
+            }
+            case rec::Xf:
+                xfs_.push_back(readXf(in));
+                reach(anchor::globals::AfterXfs);
+                break;
+            case rec::Palette:
+                readPalette(in);
+                reach(anchor::globals::AfterPalette);
+                break;
+            case rec::BoundSheet:
+                readBoundSheet(in);
+                reach(anchor::globals::AfterSheets);
+                break;
+            case rec::ExternSheet:
+                readExternSheet(in);
+                reach(anchor::globals::AfterExternSheet);
+                break;
+            // Regenerated by the writer from the model, so not kept.
+            case rec::InterfaceHdr:
+            case rec::Mms:
+            case rec::InterfaceEnd:
+            case rec::WriteAccess:
+            case rec::Dsf:
+            case rec::Excel9File:
+            case rec::TabId:
+            case rec::FnGroupCount:
+            case rec::Country:
+            case rec::RecalcId:
+            case rec::ExtSst:
+                break;
+            case rec::Style:
+                styleRecords_.push_back(book_.records.size());
+                [[fallthrough]];
+            default:
+                book_.records.push_back(RawRecord{r.type, QByteArray(r.data.data(), r.data.size()), place});
+                break;
+            }
+        }
+    }
+
+    void readWindow1(ByteReader& in) {
+        book_.window.x = qint16(in.u16());
+        book_.window.y = qint16(in.u16());
+        book_.window.width = in.u16();
+        book_.window.height = in.u16();
+        book_.window.options = in.u16();
+        activeSheet_ = in.u16();
+        book_.firstVisibleTab = in.u16();
+        book_.selectedTabCount = in.u16();
+        book_.window.tabRatio = in.u16();
+    }
+
+    static Font readFont(ByteReader& in) {
+        Font font;
+        font.heightTwips = in.u16();
+        const quint16 options = in.u16();
+        font.colorIndex = in.u16();
+        // Writers disagree on the old bold bit (LibreOffice leaves it clear): the weight decides.
+        font.weight = in.u16();
+        const quint16 escapement = in.u16();
+        font.escapement = escapement <= 2 ? Escapement(escapement) : Escapement::None;
+        const quint8 underline = in.u8();
+        font.underline = (underline <= 2 || underline == 0x21 || underline == 0x22) ? Underline(underline)
+                                                                                    : Underline::Single;
+        font.family = in.u8();
+        font.charset = in.u8();
+        in.u8();
+        font.name = readUnicodeString(in, true);
+        font.italic = options & 0x02;
+        font.strike = options & 0x08;
+        font.outline = options & 0x10;
+        font.shadow = options & 0x20;
+        font.condense = options & 0x40;
+        font.extend = options & 0x80;
+        return font;
+    }
+
+    static XfRecord readXf(ByteReader& in) {
+        XfRecord xf;
+        xf.font = in.u16();
+        xf.format = in.u16();
+        xf.typeProtection = in.u16();
+        xf.alignment = in.u8();
+        xf.rotation = in.u8();
+        xf.indent = in.u8();
+        xf.used = in.u8();
+        xf.border1 = in.u32();
+        xf.border2 = in.u32();
+        xf.colors = in.u16();
+        return xf;
+    }
+
+    void readPalette(ByteReader& in) {
+        const quint16 count = in.u16();
+        book_.palette.clear();
+        for (quint16 i = 0; i < count && i < 56; ++i) {
+            const quint32 r = in.u8();
+            const quint32 g = in.u8();
+            const quint32 b = in.u8();
+            in.u8();
+            book_.palette.push_back((r << 16) | (g << 8) | b);
+        }
+    }
+
+    void readBoundSheet(ByteReader& in) {
+        SheetEntry entry;
+        entry.offset = in.u32();
+        entry.state = in.u8() & 0x03;
+        entry.type = in.u8();
+        entry.name = readUnicodeString(in, true);
+        sheetEntries_.push_back(entry);
+    }
+
+    void readExternSheet(ByteReader& in) {
+        const quint16 count = in.u16();
+        externSheets_.clear();
+        for (quint16 i = 0; i < count; ++i) {
+            ExternSheetRef ref;
+            ref.supbook = in.u16();
+            ref.firstSheet = qint16(in.u16());
+            ref.lastSheet = qint16(in.u16());
+            externSheets_.push_back(ref);
+        }
+    }
+
+    void readName(QByteArrayView data) {
+        ByteReader in(data);
+        DefinedName name;
+        name.options = in.u16();
+        name.shortcut = in.u8();
+        const quint8 nameLength = in.u8();
+        const quint16 tokenLength = in.u16();
+        in.u16();
+        const quint16 itab = in.u16();
+        const QByteArrayView counts = in.bytes(4);
+        if (nameLength > 0) {
+            const quint8 options = in.u8();
+            const bool wide = options & 0x01;
+            const QByteArrayView chars = in.bytes(qsizetype(nameLength) * (wide ? 2 : 1));
+            for (quint8 i = 0; i < nameLength; ++i)
+                name.name.append(QChar(char16_t(
+                    wide ? (quint8(chars[2 * i]) | (quint8(chars[2 * i + 1]) << 8)) : quint8(chars[i]))));
+        }
+        if (name.options & 0x0020) {
+            name.builtin = name.name.isEmpty() ? 0 : quint8(name.name.at(0).unicode());
+            name.name = builtinNameText(*name.builtin);
+        }
+        name.tokens = in.bytes(tokenLength).toByteArray();
+        const QByteArrayView rest = in.rest();
+        if (!rest.isEmpty() || counts != QByteArrayView("\0\0\0\0", 4))
+            name.extra = counts.toByteArray() + rest.toByteArray();
+        name.sheetIndex = int(itab) - 1;
+        pendingNames_.push_back(std::move(name));
+    }
+
+    // --- formats ---------------------------------------------------------------------------------
+    const Font& fontAt(quint16 index) const {
+        static const Font fallback;
+        // Font index 4 does not exist in the file format: the fifth FONT record is number 5.
+        const size_t i = index < 4 ? index : size_t(index) - 1;
+        if (index == 4 || i >= fonts_.size()) return fonts_.empty() ? fallback : fonts_.front();
+        return fonts_[i];
+    }
+
+    QString numberFormatText(quint16 id) const {
+        const auto it = numberFormats_.constFind(id);
+        if (it != numberFormats_.constEnd()) return *it;
+        const QString builtin = builtinNumberFormat(id);
+        if (!builtin.isEmpty()) return builtin;
+        // Numbers 27-36 and 50-58 are dates in East Asian versions of Excel, which leave them out.
+        if ((id >= 27 && id <= 36) || (id >= 50 && id <= 58)) return u"m/d/yyyy"_s;
+        return u"General"_s;
+    }
+
+    static BorderLine border(quint32 style, quint32 color) {
+        BorderLine line;
+        line.style = style <= 13 ? BorderStyle(style) : BorderStyle::Thin;
+        line.color = quint8(color & 0x7F);
+        return line;
+    }
+
+    CellFormat toFormat(const XfRecord& xf) const {
+        CellFormat f;
+        f.font = fontAt(xf.font);
+        f.numberFormat = numberFormatText(xf.format);
+        f.locked = xf.typeProtection & 0x0001;
+        f.formulaHidden = xf.typeProtection & 0x0002;
+        f.horizontal = HAlign(xf.alignment & 0x07);
+        f.wrap = xf.alignment & 0x08;
+        const quint8 vertical = (xf.alignment >> 4) & 0x07;
+        f.vertical = vertical <= 4 ? VAlign(vertical) : VAlign::Bottom;
+        f.justifyLast = xf.alignment & 0x80;
+        f.rotation = xf.rotation;
+        f.indent = xf.indent & 0x0F;
+        f.shrink = xf.indent & 0x10;
+        f.readingOrder = (xf.indent >> 6) & 0x03;
+        f.usedAttributes = xf.used & 0xFC;
+        f.left = border(xf.border1 & 0x0F, (xf.border1 >> 16) & 0x7F);
+        f.right = border((xf.border1 >> 4) & 0x0F, (xf.border1 >> 23) & 0x7F);
+        f.top = border((xf.border1 >> 8) & 0x0F, xf.border2 & 0x7F);
+        f.bottom = border((xf.border1 >> 12) & 0x0F, (xf.border2 >> 7) & 0x7F);
+        f.diagonal = border((xf.border2 >> 21) & 0x0F, (xf.border2 >> 14) & 0x7F);
+        f.diagonalDown = xf.border1 & 0x40000000;
+        f.diagonalUp = xf.border1 & 0x80000000;
+        f.fillPattern = quint8((xf.border2 >> 26) & 0x3F);
+        f.patternColor = quint8(xf.colors & 0x7F);
+        f.patternBackground = quint8((xf.colors >> 7) & 0x7F);
+        return f;
+    }
+
+    // Style XFs become the workbook's styles and cell XFs entries of the format table; the default
+    // cell XF (number 15) becomes the table's default.
+    void buildFormats() {
+        xfStyle_.assign(xfs_.size(), -1);
+        for (size_t i = 0; i < xfs_.size(); ++i) {
+            if (!xfs_[i].isStyle()) continue;
+            xfStyle_[i] = int(book_.styleFormats.size());
+            CellFormat style = toFormat(xfs_[i]);
+            style.parentStyle = 0;
+            book_.styleFormats.push_back(style);
+        }
+        auto cellFormat = [this](size_t i) {
+            CellFormat f = toFormat(xfs_[i]);
+            const quint16 parent = xfs_[i].parent();
+            f.parentStyle = quint16(parent < xfStyle_.size() && xfStyle_[parent] >= 0 ? xfStyle_[parent] : 0);
+            // The writer marks every attribute of a cell format as its own (what it shows is in the
+            // XF itself), so the flags as read are not kept for cell formats.
+            f.usedAttributes = 0;
+            return f;
+        };
+        size_t defaultXf = 15;
+        if (defaultXf >= xfs_.size() || xfs_[defaultXf].isStyle()) {
+            defaultXf = xfs_.size();
+            for (size_t i = 0; i < xfs_.size(); ++i)
+                if (!xfs_[i].isStyle()) {
+                    defaultXf = i;
+                    break;
+                }
+        }
+        if (defaultXf < xfs_.size()) book_.formats().setDefault(cellFormat(defaultXf));
+        xfFormat_.assign(xfs_.size(), 0);
+        for (size_t i = 0; i < xfs_.size(); ++i)
+            if (!xfs_[i].isStyle() && i != defaultXf) xfFormat_[i] = book_.formats().intern(cellFormat(i));
+        // STYLE records name style XFs by number; the writer puts the styles at new numbers.
+        for (qsizetype at : styleRecords_) {
+            QByteArray& body = book_.records[size_t(at)].data;
+            if (body.size() < 2) continue;
+            const quint16 field = quint16(quint8(body[0]) | (quint8(body[1]) << 8));
+            const quint16 xf = field & 0x0FFF;
+            const int style = xf < xfStyle_.size() && xfStyle_[xf] >= 0 ? xfStyle_[xf] : 0;
+            const quint16 renumbered = quint16((field & 0xF000) | quint16(styleXfNumber(style)));
+            body[0] = char(renumbered & 0xFF);
+            body[1] = char(renumbered >> 8);
+        }
+    }
+
+    quint16 formatOf(quint16 xf) const { return xf < xfFormat_.size() ? xfFormat_[xf] : 0; }
+
+    // --- sheets ----------------------------------------------------------------------------------
+    std::optional<Error> readSheet(const SheetEntry& entry) {
+        if (entry.offset >= quint32(stream_.size()))
+            return damaged(u"данные листа «%1» указаны по смещению %2, за концом потока книги (%3 байт)"_s
+                               .arg(entry.name)
+                               .arg(entry.offset)
+                               .arg(stream_.size()));
+        BiffRecordStream records(stream_, entry.offset);
+        const BiffRecord bof = records.next();
+        if (bof.type != rec::Bof)
+            return damaged(u"данные листа «%1» не начинаются с записи BOF"_s.arg(entry.name));
+        Worksheet& sheet = book_.addSheet(entry.name);
+        sheet.visibility = entry.state;
+        sheet.sheetType = entry.type;
+        const quint16 kind = bofVersion(bof) == BofVersion::Biff8 ? bofSubstreamType(bof) : 0;
+        if (entry.type != 0 || kind != 0x0010) {
+            keepWholeSubstream(sheet, bof, records);
+            return std::nullopt;
+        }
+        SheetReader reader(*this, sheet);
+        reader.read(records);
+        return std::nullopt;
+    }
+
+    void keepWholeSubstream(Worksheet& sheet, const BiffRecord& bof, BiffRecordStream& records) {
+        auto keep = [&sheet](const BiffRecord& r) {
+            sheet.records.push_back(
+                RawRecord{r.type, QByteArray(r.data.data(), r.data.size()), anchor::WholeSubstream});
+        };
+        keep(bof);
+        int depth = 1;
+        while (depth > 0 && !records.atEnd()) {
+            const BiffRecord r = records.next();
+            keep(r);
+            if (r.type == rec::Bof)
+                ++depth;
+            else if (r.type == rec::Eof)
+                --depth;
+        }
+        if (depth > 0) sheet.records.push_back(RawRecord{rec::Eof, {}, anchor::WholeSubstream});
+    }
+
+    class SheetReader {
+    public:
+        SheetReader(WorkbookStreamReader& book, Worksheet& sheet) : book_(book), sheet_(sheet) {}
+
+        void read(BiffRecordStream& records) {
+            while (!records.atEnd()) {
+                const BiffRecord r = records.next();
+                if (r.type == rec::Eof) break;
+                if (r.type == rec::Bof) {
+                    keepEmbeddedSubstream(r, records);
+                    continue;
+                }
+                handle(r, records);
+            }
+        }
+
+    private:
+        void reach(quint32 p) { place_ = std::max(place_, p); }
+        void keep(const BiffRecord& r, quint32 where) {
+            sheet_.records.push_back(RawRecord{r.type, QByteArray(r.data.data(), r.data.size()), where});
+        }
+
+        // A chart embedded in the sheet is a BOF..EOF substream of its own, passed through whole.
+        void keepEmbeddedSubstream(const BiffRecord& bof, BiffRecordStream& records) {
+            keep(bof, place_);
+            int depth = 1;
+            while (depth > 0 && !records.atEnd()) {
+                const BiffRecord r = records.next();
+                keep(r, place_);
+                if (r.type == rec::Bof)
+                    ++depth;
+                else if (r.type == rec::Eof)
+                    --depth;
+            }
+        }
+
+        static bool validColumn(int col) { return col >= 0 && col < kMaxColumns; }
+
+        void handle(const BiffRecord& r, BiffRecordStream& records) {
+            ByteReader in(r.data);
+            switch (r.type) {
+            case rec::Index:
+            case rec::DbCell:
+            case rec::Dimensions:
+                if (r.type == rec::Dimensions) reach(anchor::sheet::AfterDimensions);
+                return; // regenerated by the writer
+            case rec::DefaultRowHeight:
+                sheet_.defaultRowOptions = in.u16();
+                sheet_.defaultRowHeightTwips = in.u16();
+                reach(anchor::sheet::AfterDefaultRowHeight);
+                return;
+            case rec::DefColWidth:
+                sheet_.defaultColumnWidth = in.u16();
+                reach(anchor::sheet::AfterDefColWidth);
+                return;
+            case rec::StandardWidth:
+                sheet_.standardWidthUnits = in.u16();
+                reach(anchor::sheet::AfterColumns);
+                return;
+            case rec::ColInfo:
+                readColInfo(in);
+                reach(anchor::sheet::AfterColumns);
+                return;
+            case rec::Row:
+                readRow(in);
+                reach(anchor::sheet::AfterCells);
+                return;
+            case rec::Number: {
+                const int row = in.u16(), col = in.u16();
+                const quint16 xf = in.u16();
+                setNumber(row, col, xf, in.f64());
+                reach(anchor::sheet::AfterCells);
+                return;
+            }
+            case rec::Rk: {
+                const int row = in.u16(), col = in.u16();
+                const quint16 xf = in.u16();
+                setNumber(row, col, xf, rkValue(in.u32()));
+                reach(anchor::sheet::AfterCells);
+                return;
+            }
+            case rec::MulRk: {
+                const int row = in.u16();
+                int col = in.u16();
+                const qsizetype count = (in.remaining() - 2) / 6;
+                for (qsizetype i = 0; i < count; ++i, ++col) {
+                    const quint16 xf = in.u16();
+                    setNumber(row, col, xf, rkValue(in.u32()));
+                }
+                reach(anchor::sheet::AfterCells);
+                return;
+            }
+            case rec::LabelSst: {
+                const int row = in.u16(), col = in.u16();
+                const quint16 xf = in.u16();
+                const quint32 index = in.u32();
+                // A damaged table may hold fewer strings than cells name: such a cell shows empty text.
+                static const BiffString missing;
+                const BiffString& text = index < quint32(book_.sst_.size()) ? book_.sst_[index] : missing;
+                setText(row, col, xf, text);
+                reach(anchor::sheet::AfterCells);
+                return;
+            }
+            case rec::Label:
+            case rec::RString: {
+                BiffCursor cursor(r.data);
+                const int row = cursor.u16(), col = cursor.u16();
+                const quint16 xf = cursor.u16();
+                BiffString text = cursor.unicodeString();
+                if (r.type == rec::RString && !cursor.atEnd()) {
+                    const quint16 runs = cursor.u16();
+                    for (quint16 i = 0; i < runs; ++i) {
+                        RichRun run;
+                        run.firstChar = cursor.u16();
+                        run.font = cursor.u16();
+                        text.runs.append(run);
+                    }
+                }
+                setText(row, col, xf, text);
+                reach(anchor::sheet::AfterCells);
+                return;
+            }
+            case rec::BoolErr: {
+                const int row = in.u16(), col = in.u16();
+                const quint16 xf = in.u16();
+                const quint8 value = in.u8();
+                const bool isError = in.u8() != 0;
+                if (!validColumn(col)) return;
+                if (isError)
+                    sheet_.setError(row, col, ErrorCode(value));
+                else
+                    sheet_.setBoolean(row, col, value != 0);
+                sheet_.setFormatId(row, col, book_.formatOf(xf));
+                reach(anchor::sheet::AfterCells);
+                return;
+            }
+            case rec::Blank: {
+                const int row = in.u16(), col = in.u16();
+                const quint16 xf = in.u16();
+                if (validColumn(col)) sheet_.setFormatId(row, col, book_.formatOf(xf));
+                reach(anchor::sheet::AfterCells);
+                return;
+            }
+            case rec::MulBlank: {
+                const int row = in.u16();
+                int col = in.u16();
+                const qsizetype count = (in.remaining() - 2) / 2;
+                for (qsizetype i = 0; i < count; ++i, ++col) {
+                    const quint16 xf = in.u16();
+                    if (validColumn(col)) sheet_.setFormatId(row, col, book_.formatOf(xf));
+                }
+                reach(anchor::sheet::AfterCells);
+                return;
+            }
+            case rec::Formula:
+                readFormula(r, records);
+                reach(anchor::sheet::AfterCells);
+                return;
+            case rec::ShrFmla:
+            case rec::Array:
+            case rec::Table:
+            case rec::String:
+                // Out of place (not right after a formula): keep it where it was.
+                keep(r, place_);
+                return;
+            case rec::MergedCells:
+                readMerges(in);
+                reach(anchor::sheet::AfterMerges);
+                return;
+            case rec::Window2:
+                readWindow2(in);
+                reach(anchor::sheet::AfterWindow2);
+                return;
+            case 0x00A0: { // SCL: zoom as a fraction
+                const quint16 numerator = in.u16();
+                const quint16 denominator = in.u16();
+                if (denominator != 0 && numerator != 0)
+                    sheet_.view.zoomPercent = quint16(std::clamp(numerator * 100 / denominator, 10, 400));
+                reach(anchor::sheet::AfterWindow2);
+                return;
+            }
+            case rec::Pane:
+                readPane(in);
+                reach(anchor::sheet::AfterPane);
+                return;
+            case rec::Selection:
+                readSelection(in);
+                reach(anchor::sheet::AfterSelection);
+                return;
+            case rec::CondFmt:
+                readCondFmt(in);
+                reach(anchor::sheet::AfterConditionalFormats);
+                return;
+            case rec::Cf:
+                readCf(r.data);
+                reach(anchor::sheet::AfterConditionalFormats);
+                return;
+            default:
+                keep(r, place_);
+                return;
+            }
+        }
+
+        static double rkValue(quint32 rk) {
+            double value;
+            if (rk & 0x02) {
+                value = double(qint32(rk) >> 2);
+            } else {
+                const quint64 bits = quint64(rk & 0xFFFFFFFC) << 32;
+                std::memcpy(&value, &bits, sizeof value);
+            }
+            return (rk & 0x01) ? value / 100 : value;
+        }
+
+        void setNumber(int row, int col, quint16 xf, double value) {
+            if (!validColumn(col)) return;
+            sheet_.setNumber(row, col, value);
+            sheet_.setFormatId(row, col, book_.formatOf(xf));
+        }
+
+        void setText(int row, int col, quint16 xf, const BiffString& text) {
+            if (!validColumn(col)) return;
+            if (text.runs.isEmpty()) {
+                sheet_.setText(row, col, text.text);
+            } else {
+                std::vector<TextRun> runs;
+                runs.reserve(size_t(text.runs.size()));
+                for (const RichRun& run : text.runs)
+                    runs.push_back(
+                        TextRun{run.firstChar, book_.book_.fonts().intern(book_.fontAt(run.font))});
+                sheet_.setRichText(row, col, text.text, std::move(runs));
+            }
+            sheet_.setFormatId(row, col, book_.formatOf(xf));
+        }
+
+        void readColInfo(ByteReader& in) {
+            const int first = in.u16();
+            const int last = std::min<int>(in.u16(), kMaxColumns - 1);
+            const quint16 width = in.u16();
+            const quint16 xf = in.u16();
+            const quint16 options = in.remaining() >= 2 ? in.u16() : 0;
+            for (int c = first; c <= last; ++c) {
+                ColumnInfo& column = sheet_.column(c);
+                column.widthUnits = width;
+                column.format = book_.formatOf(xf);
+                column.hidden = options & 0x0001;
+                column.outlineLevel = quint8((options >> 8) & 0x07);
+                column.collapsed = options & 0x1000;
+                column.present = true;
+            }
+        }
+
+        void readRow(ByteReader& in) {
+            const int r = in.u16();
+            in.u16();
+            in.u16();
+            const quint16 height = in.u16();
+            in.u16();
+            in.u16();
+            const quint16 options = in.u16();
+            const quint16 xf = in.u16();
+            RowInfo& row = sheet_.row(r);
+            row.heightTwips = height & 0x7FFF;
+            row.outlineLevel = quint8(options & 0x07);
+            row.collapsed = options & 0x0010;
+            row.hidden = options & 0x0020;
+            row.customHeight = options & 0x0040;
+            row.hasFormat = options & 0x0080;
+            row.format = row.hasFormat ? book_.formatOf(xf & 0x0FFF) : 0;
+            row.present = true;
+        }
+
+        void readFormula(const BiffRecord& r, BiffRecordStream& records) {
+            ByteReader in(r.data);
+            const int row = in.u16(), col = in.u16();
+            const quint16 xf = in.u16();
+            const QByteArrayView result = in.bytes(8);
+            Formula formula;
+            formula.flags = in.u16();
+            in.u32();
+            const quint16 tokenLength = in.u16();
+            formula.tokens = in.bytes(tokenLength).toByteArray();
+            const QByteArrayView extra = in.rest();
+            bool stringFollows = false;
+            if (quint8(result[6]) == 0xFF && quint8(result[7]) == 0xFF) {
+                switch (quint8(result[0])) {
+                case 0:
+                    stringFollows = true;
+                    formula.cached = CellValue::fromText(QString());
+                    break;
+                case 1:
+                    formula.cached = CellValue::fromBoolean(result[2] != 0);
+                    break;
+                case 2:
+                    formula.cached = CellValue::fromError(ErrorCode(quint8(result[2])));
+                    break;
+                default:
+                    formula.cached = CellValue::fromText(QString());
+                    break;
+                }
+            } else {
+                formula.cached = CellValue::fromNumber(ByteReader(result).f64());
+            }
+            const quint32 here = anchor::atCell(row, col);
+            // The records that belong to this formula follow it directly.
+            while (true) {
+                const std::optional<quint16> next = records.peekType();
+                if (next == rec::String && stringFollows) {
+                    BiffRecord head;
+                    BiffCursor cursor(records.nextWithContinues(head));
+                    formula.cached = CellValue::fromText(cursor.unicodeString().text);
+                    stringFollows = false;
+                } else if (next == rec::ShrFmla) {
+                    readSharedFormula(records.next(), here);
+                } else if (next == rec::Array || next == rec::Table) {
+                    keep(records.next(), here);
+                } else {
+                    break;
+                }
+            }
+            if (!validColumn(col)) return;
+            // A cell that uses a shared formula gets its own copy of the tokens.
+            if (formula.tokens.size() == 5 && quint8(formula.tokens[0]) == 0x01) {
+                ByteReader exp(formula.tokens);
+                exp.u8();
+                const int baseRow = exp.u16(), baseCol = exp.u16();
+                const auto it = shared_.find({baseRow, baseCol});
+                if (it != shared_.end() && it->second.range.contains(row, col)) {
+                    SharedFormula& group = it->second;
+                    if (group.expandable) {
+                        if (auto tokens = expandSharedFormula(group.tokens, row, col))
+                            formula.tokens = *tokens;
+                    }
+                }
+            }
+            if (!extra.isEmpty())
+                sheet_.records.push_back(RawRecord{rec::Formula, extra.toByteArray(), here});
+            sheet_.setFormula(row, col, std::move(formula));
+            sheet_.setFormatId(row, col, book_.formatOf(xf));
+        }
+
+        void readSharedFormula(const BiffRecord& r, quint32 here) {
+            ByteReader in(r.data);
+            SharedFormula group;
+            group.range.firstRow = in.u16();
+            group.range.lastRow = in.u16();
+            group.range.firstCol = in.u8();
+            group.range.lastCol = in.u8();
+            in.u8();
+            in.u8();
+            const quint16 tokenLength = in.u16();
+            group.tokens = in.bytes(tokenLength).toByteArray();
+            group.expandable = in.atEnd() && expandSharedFormula(group.tokens, 0, 0).has_value();
+            const auto cell = anchor::cellOf(here);
+            // Formulas that cannot be given their own tokens stay shared: the SHRFMLA goes back after
+            // the first formula, and every cell keeps its reference to it.
+            if (!group.expandable) keep(r, here);
+            // The first formula names the group by its own position, which is the range's top left
+            // in files from Excel; index it under both to be safe.
+            shared_[{group.range.firstRow, group.range.firstCol}] = group;
+            if (cell && (cell->first != group.range.firstRow || cell->second != group.range.firstCol))
+                shared_[{cell->first, cell->second}] = group;
+        }
+
+        void readMerges(ByteReader& in) {
+            const quint16 count = in.u16();
+            for (quint16 i = 0; i < count; ++i) {
+                CellRange area;
+                area.firstRow = in.u16();
+                area.lastRow = in.u16();
+                area.firstCol = in.u16();
+                area.lastCol = in.u16();
+                if (area.isValid() && !area.isSingleCell()) sheet_.merges.add(area);
+            }
+        }
+
+        void readWindow2(ByteReader& in) {
+            const quint16 options = in.u16();
+            SheetView& view = sheet_.view;
+            view.showFormulas = options & 0x0001;
+            view.showGridlines = options & 0x0002;
+            view.showHeadings = options & 0x0004;
+            sheet_.panes.frozen = options & 0x0008;
+            view.showZeros = options & 0x0010;
+            view.defaultGridColor = options & 0x0020;
+            view.rightToLeft = options & 0x0040;
+            view.showOutlineSymbols = options & 0x0080;
+            view.tabSelected = options & 0x0200;
+            view.pageBreakPreview = options & 0x0800;
+            if (in.remaining() < 4) return;
+            view.firstVisible.row = in.u16();
+            view.firstVisible.col = in.u16();
+            if (in.remaining() < 4) return;
+            view.gridColorIndex = quint16(in.u32() & 0xFFFF);
+            if (in.remaining() < 4) return;
+            view.zoomPageBreakPreview = in.u16();
+            view.zoomNormal = in.u16();
+        }
+
+        void readPane(ByteReader& in) {
+            PaneLayout& panes = sheet_.panes;
+            const quint16 x = in.u16();
+            const quint16 y = in.u16();
+            panes.scrollTopLeft.row = in.u16();
+            panes.scrollTopLeft.col = in.u16();
+            panes.activePane = in.u8() & 0x03;
+            if (panes.frozen) {
+                panes.frozenCols = x;
+                panes.frozenRows = y;
+            } else {
+                panes.split = true;
+                panes.splitXTwips = x;
+                panes.splitYTwips = y;
+            }
+        }
+
+        void readSelection(ByteReader& in) {
+            PaneSelection selection;
+            selection.pane = in.u8() & 0x03;
+            selection.active.row = in.u16();
+            selection.active.col = in.u16();
+            selection.activeRange = in.u16();
+            const quint16 count = in.u16();
+            for (quint16 i = 0; i < count; ++i) {
+                CellRange range;
+                range.firstRow = in.u16();
+                range.lastRow = in.u16();
+                range.firstCol = in.u8();
+                range.lastCol = in.u8();
+                selection.ranges.push_back(range);
+            }
+            sheet_.selections.push_back(std::move(selection));
+        }
+
+        void readCondFmt(ByteReader& in) {
+            ConditionalFormat format;
+            in.u16(); // number of CF records: the ones that follow are counted as they come
+            format.options = in.u16();
+            in.skip(8); // bounding range, recomputed when written
+            const quint16 count = in.u16();
+            for (quint16 i = 0; i < count; ++i) {
+                CellRange range;
+                range.firstRow = in.u16();
+                range.lastRow = in.u16();
+                range.firstCol = in.u16();
+                range.lastCol = in.u16();
+                format.ranges.push_back(range);
+            }
+            sheet_.conditionalFormats.push_back(std::move(format));
+            inConditionalFormat_ = true;
+        }
+
+        void readCf(QByteArrayView data) {
+            if (sheet_.conditionalFormats.empty() || !inConditionalFormat_) {
+                keep(BiffRecord{rec::Cf, data, 0}, place_);
+                return;
+            }
+            ByteReader in(data);
+            ConditionalRule rule;
+            const quint8 kind = in.u8();
+            rule.kind = kind == 2 ? ConditionKind::Formula : ConditionKind::CellValue;
+            const quint8 op = in.u8();
+            rule.op = op <= 8 ? ConditionOperator(op) : ConditionOperator::None;
+            const quint16 length1 = in.u16();
+            const quint16 length2 = in.u16();
+            readDifferentialFont(in, rule);
+            // The formulas sit at the end of the record, after the formatting.
+            if (data.size() >= length1 + length2 + 6) {
+                ByteReader tail(data.sliced(data.size() - length1 - length2));
+                rule.formula1 = tail.bytes(length1).toByteArray();
+                rule.formula2 = tail.bytes(length2).toByteArray();
+            }
+            rule.raw = data.toByteArray();
+            sheet_.conditionalFormats.back().rules.push_back(std::move(rule));
+        }
+
+        // The font part of a rule's formatting: its colour and strikethrough, for the viewer.
+        static void readDifferentialFont(ByteReader& in, ConditionalRule& rule) {
+            try {
+                const quint32 flags = in.u32();
+                const quint16 flags2 = in.u16();
+                if (flags & 0x02000000) { // number format part
+                    if (flags2 & 0x0001)
+                        in.skip(in.u16() - 2);
+                    else
+                        in.skip(2);
+                }
+                if (!(flags & 0x04000000)) return;
+                const QByteArrayView font = in.bytes(118);
+                ByteReader f(font);
+                f.seek(68);
+                const quint32 style = f.u32();
+                f.seek(80);
+                const qint32 color = f.i32();
+                f.seek(88);
+                const quint32 styleUnchanged = f.u32();
+                if (color != -1) rule.fontColor = quint16(color);
+                if (!(styleUnchanged & 0x80)) rule.fontStrike = (style & 0x80) != 0;
+            } catch (const BiffError&) {
+                // The formatting stays in the raw record; only the viewer's hints are missing.
+            }
+        }
+
+        WorkbookStreamReader& book_;
+        Worksheet& sheet_;
+        quint32 place_ = anchor::sheet::AfterBof;
+        std::map<std::pair<int, int>, SharedFormula> shared_;
+        bool inConditionalFormat_ = false;
+    };
+
+public:
+    // Where style number `style` goes when written: styles 0-14 first, the default cell format at
+    // 15 (where every reader expects it), then the remaining styles.
+    static int styleXfNumber(int style) { return style < 15 ? style : style + 1; }
+
+private:
+    QByteArrayView stream_;
+    Workbook book_;
+    std::vector<Font> fonts_;
+    QHash<quint16, QString> numberFormats_;
+    std::vector<XfRecord> xfs_;
+    std::vector<int> xfStyle_;
+    std::vector<quint16> xfFormat_;
+    std::vector<qsizetype> styleRecords_;
+    QList<BiffString> sst_;
+    std::vector<SheetEntry> sheetEntries_;
+    std::vector<DefinedName> pendingNames_;
+    std::vector<ExternSheetRef> externSheets_;
+    int activeSheet_ = 0;
+};
+
+} // namespace
+
+Result<Workbook> readWorkbook(const QByteArray& fileBytes) {
+    try {
+        Result<CompoundFile> container = CompoundFile::read(fileBytes);
+        if (!container) return container.error();
+        std::optional<QByteArray> stream = container->stream(u"Workbook"_s);
+        if (!stream) stream = container->stream(u"Book"_s);
+        if (!stream) {
+            // Excel 5.0/95 keeps its data in "Book"; without either this is no Excel workbook.
+            return Error{u"В файле нет книги Excel: это документ другой программы или повреждённый файл."_s,
+                         u"нет потока Workbook или Book"_s};
+        }
+        WorkbookStreamReader reader(*stream);
+        Result<Workbook> book = reader.read();
+        if (!book) return book;
+        // The other streams (document properties, a VBA project...) go back into the rewritten file.
+        if (!container->rootClsid().isEmpty())
+            book->records.push_back(otherStreamRecord(CfbEntry{QString(), true, {}, container->rootClsid()}));
+        for (const CfbEntry& entry : container->entries()) {
+            if (entry.path.compare(u"Workbook"_s, Qt::CaseInsensitive) == 0 ||
+                entry.path.compare(u"Book"_s, Qt::CaseInsensitive) == 0)
+                continue;
+            book->records.push_back(otherStreamRecord(entry));
+        }
+        return book;
+    } catch (const BiffError& e) {
+        return damaged(e.detail());
+    } catch (const std::bad_alloc&) {
+        return damaged(u"не хватило памяти при чтении"_s);
+    } catch (const std::exception& e) {
+        return damaged(QString::fromUtf8(e.what()));
+    }
+}
+
+Result<Workbook> loadWorkbook(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Error{u"Не удаётся открыть файл книги «%1»."_s.arg(path), file.errorString()};
+    return readWorkbook(file.readAll());
+}
+
+} // namespace skyledger::xls

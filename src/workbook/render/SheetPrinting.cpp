@@ -1,0 +1,44 @@
+#include "workbook/render/SheetPrinting.h"
+
+#include "workbook/model/CellAddress.h"
+#include "workbook/model/Worksheet.h"
+#include "workbook/render/SheetRenderer.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger {
+
+Status paintRangeOnPage(const xls::Worksheet& sheet, const xls::CellRange& range, QPagedPaintDevice& device) {
+    QPainter painter;
+    if (!painter.begin(&device)) return Error{u"Не удалось начать печать."_s, {}};
+    // Sizes are screen pixels at scale 1; the page is filled across its width.
+    const QSizeF size = SheetRenderer::rangeSize(sheet, range, 1.0);
+    const QRectF page = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    const double scale = size.width() > 0 ? page.width() / size.width() : 1.0;
+    painter.fillRect(QRectF(QPointF(0, 0), size * scale), Qt::white);
+    // The logbook keeps the default palette, so the sheet alone is enough to paint it.
+    SheetRenderer().paint(painter, sheet, range, QPointF(0, 0), scale, false);
+    if (!painter.end()) return Error{u"Не удалось завершить печать."_s, {}};
+    return Status::success();
+}
+
+Status writeRangeToPdf(const xls::Worksheet& sheet, const xls::CellRange& range, const QString& pdfPath,
+                       const QString& title) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return Error{u"Печать в PDF недоступна: нет графической подсистемы."_s, pdfPath};
+    QPdfWriter writer(pdfPath);
+    writer.setTitle(title);
+    writer.setResolution(1200);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageOrientation(QPageLayout::Landscape);
+    if (!writer.pageLayout().isValid()) return Error{u"Не удалось создать файл PDF."_s, pdfPath};
+    const Status painted = paintRangeOnPage(sheet, range, writer);
+    if (!painted) return Error{u"Не удалось записать файл PDF."_s, pdfPath};
+    return painted;
+}
+
+} // namespace skyledger
