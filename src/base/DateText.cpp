@@ -40,6 +40,9 @@ double dateToSerial(const QDate& date, bool date1904) {
 }
 
 QDate serialToDate(double serial, bool date1904) {
+    // Far beyond any calendar date (NaN included) there is no date; the test also keeps the
+    // conversion to an integer defined.
+    if (!(std::abs(serial) < 1e11)) return {};
     const auto days = static_cast<qint64>(std::floor(serial));
     if (date1904) return epoch1904.addDays(days);
     if (days == 60) return QDate(1900, 2, 28); // the phantom 29.02.1900 has no real date

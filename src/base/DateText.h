@@ -19,6 +19,7 @@ std::optional<QDate> parseDateText(const QString& text);
 // Spreadsheet serial day numbers of the 1900 date system (1 = 1900-01-01, with the phantom
 // 29 February 1900, so serials from 61 on agree with every spreadsheet) and of the 1904 system.
 double dateToSerial(const QDate& date, bool date1904 = false);
+// A serial beyond any calendar date (or NaN) gives the invalid date.
 QDate serialToDate(double serial, bool date1904 = false);
 
 } // namespace skyledger

@@ -8,13 +8,18 @@
 namespace skyledger {
 
 // What a failed operation tells the user: a Russian sentence naming the problem, plus technical detail.
+// The calculation's errors also carry the run-time error number the user is shown before the
+// sentence ("3078: Не найдена таблица или запрос …"); 0 for the others.
 struct Error {
     QString message;
     QString detail;
+    int number = 0;
 
     QString text() const {
         return detail.isEmpty() ? message : message + QStringLiteral(" (") + detail + QStringLiteral(")");
     }
+    // The number and the sentence, as the calculation's error message shows them.
+    QString numberedText() const { return QString::number(number) + QStringLiteral(": ") + message; }
 };
 
 // A value or the error that prevented it; the one way core functions report failure.

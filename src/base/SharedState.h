@@ -17,15 +17,13 @@ struct SharedState {
     Int16 MaxAltitude;     // metres
     Int16 CloudAmount;     // points 0..10
     float Visibility = 0;  // km
-    QString ExerciseQuery; // the exercise number the prepared lookup will ask for (Л-39 only)
-    bool ExerciseQueryPrepared = false;
     QString BelowCloudQuery; // view names of the chosen type's reference tables
     QString InCloudQuery;
     Int16 BlinkCount;
     QString ExerciseText; // the text written to column E
 
-    // Kept between calculations: the column key of the in-cloud grid (Су-25 reuses it in the
-    // original; see the calculation) and the landing minima of the last Л-39 calculation.
+    // Kept between calculations: the column key of the in-cloud grid (set again for every type by
+    // LoadTypeSettings) and the landing minima of the last Л-39 calculation.
     Int16 CloudKey;
     Int16 LandingMinBase;
     float LandingMinVisibility = 0;
@@ -42,8 +40,6 @@ struct SharedState {
     QString LogbookFileName = QStringLiteral("Skyledger.xls");
     QString LogbookFoundName;
     Int16 ProgressStep;
-    int BlockOffset = 0; // rows from row 7 to the block being written; a .xls sheet has 65536 rows
-    QString TargetCell;
 
     // The summaries.
     QString PeriodKey, PeriodEnd, YearCaption;

@@ -20,10 +20,6 @@ QString iconName(MessageIcon icon) {
     return u"none"_s;
 }
 
-YesNoCancel UserDialogs::askYesNoCancel(const QString& title, const QString& text, MessageIcon icon) {
-    return askYesNo(title, text, icon) ? YesNoCancel::Yes : YesNoCancel::No;
-}
-
 void ScriptedDialogs::tell(const QString& title, const QString& text, MessageIcon icon) {
     records.append({DialogRecord::Kind::Message, title, text, icon, {}});
 }

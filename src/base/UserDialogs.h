@@ -9,6 +9,13 @@ enum class MessageIcon { None, Information, Question, Exclamation, Critical };
 
 QString iconName(MessageIcon icon); // "none", "information", ... as the CLI prints them
 
+// A message for the user: what a refusal carries back to its caller and the dialogs show.
+struct UserMessage {
+    QString title;
+    QString text;
+    MessageIcon icon = MessageIcon::None;
+};
+
 // The answer to a question with Yes, No and Cancel.
 enum class YesNoCancel { Yes, No, Cancel };
 
@@ -23,9 +30,12 @@ public:
     virtual bool askYesNo(const QString& title, const QString& text, MessageIcon icon) = 0;
     // An input box; Cancel gives the empty text.
     virtual QString askText(const QString& title, const QString& prompt, const QString& defaultText) = 0;
-    // A question with Yes, No and Cancel ("save the changes?"). An answerer that only offers Yes and
-    // No never cancels.
-    virtual YesNoCancel askYesNoCancel(const QString& title, const QString& text, MessageIcon icon);
+    // A question with Yes, No and Cancel ("save the changes?"). Every answerer says how it answers
+    // it: a wrapper that forwarded only askYesNo would turn Cancel into No and lose the choice.
+    virtual YesNoCancel askYesNoCancel(const QString& title, const QString& text, MessageIcon icon) = 0;
+
+    // Shows a message built elsewhere.
+    void show(const UserMessage& message) { tell(message.title, message.text, message.icon); }
 };
 
 // One exchange with the user, as recorded by ScriptedDialogs.

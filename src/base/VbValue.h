@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -7,7 +9,8 @@
 
 namespace skyledger {
 
-// A run-time error as the original program numbered it (13 type mismatch, 6 overflow, ...).
+// A run-time error of the calculation, with the number the user is shown (13 type mismatch,
+// 6 overflow, ...).
 struct VbError {
     int number = 0;
     QString description;
@@ -25,8 +28,14 @@ VbError overflowError();
 VbError typeMismatchError(const QString& what = {});
 } // namespace vb
 
+// A caught run-time error as the error value the callers pass on.
+inline Error toError(const VbError& e) {
+    return Error{e.description, {}, e.number};
+}
+
 // A 16-bit signed integer whose every operation checks its range: a result outside
-// -32768..32767 throws the overflow VbError, as the original's integer arithmetic did.
+// -32768..32767 throws the overflow VbError: the calculation works in 16-bit integers, and a
+// number beyond them is an input error the user is told about.
 class Int16 {
 public:
     constexpr Int16() = default;

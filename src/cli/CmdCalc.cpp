@@ -22,7 +22,7 @@ int cmdCalc(CliContext& ctx, const QStringList& args) {
 
     ScriptedDialogs dialogs;
     SqliteReferenceTables tables(ctx.programDir);
-    const QString refusal = runCalculation(form, state, dialogs, tables);
+    const auto run = runCalculation(form, state, dialogs, tables);
 
     const auto messages = dialogs.messages();
     if (ctx.json)
@@ -30,8 +30,8 @@ int cmdCalc(CliContext& ctx, const QStringList& args) {
             QJsonDocument(entryReportJson(form, state, messages)).toJson(QJsonDocument::Indented));
     else
         printEntryReport(ctx.out, form, state, messages);
-    if (refusal.isEmpty()) return ExitOk;
-    ctx.err << refusal << Qt::endl;
+    if (run) return ExitOk;
+    ctx.err << run.error().text() << Qt::endl;
     return ExitRefused;
 }
 

@@ -79,7 +79,8 @@ int cmdImport(CliContext& ctx, const QStringList& args) {
 
     SharedState state;
     ScriptedDialogs noDialogs;
-    if (!ensureLogbookForCli(ctx, state, noDialogs)) return refuse(noDialogs.messages().last().text);
+    if (Status present = ensureLogbookForCli(ctx, state, noDialogs); !present)
+        return refuse(present.error().text());
     const QString logbookPath = logbookFilePath(ctx.programDir, state.LogbookFileName);
     auto book = xls::loadWorkbook(logbookPath);
     if (!book)
@@ -103,12 +104,12 @@ int cmdImport(CliContext& ctx, const QStringList& args) {
             !why.isEmpty())
             return lineRefusal(why);
         ScriptedDialogs dialogs;
-        if (const QString why = runCalculation(form, state, dialogs, tables); !why.isEmpty())
-            return lineRefusal(why);
+        const auto run = runCalculation(form, state, dialogs, tables);
+        if (!run) return lineRefusal(run.error().text());
         if (!form.cmdWriteEnabled) {
             QString why = u"после расчёта кнопка «Записать» недоступна"_s;
-            if (const auto shown = dialogs.messages(); !shown.isEmpty())
-                why += u" ("_s + shown.last().title + u": "_s + shown.last().text + u")"_s;
+            if (const auto& refusal = run->writeRefusal)
+                why += u" ("_s + refusal->title + u": "_s + refusal->text + u")"_s;
             return lineRefusal(why + u"."_s);
         }
         if (Status prepared = prepareExerciseText(form, state, tables); !prepared)

@@ -24,18 +24,18 @@ int cmdRecord(CliContext& ctx, const QStringList& args) {
 
     ScriptedDialogs dialogs;
     SqliteReferenceTables tables(ctx.programDir);
-    QString refusal = runCalculation(form, state, dialogs, tables);
     std::optional<RecordedFlight> recorded;
-    if (refusal.isEmpty() && !form.cmdWriteEnabled)
+    QString refusal;
+    if (const auto run = runCalculation(form, state, dialogs, tables); !run)
+        refusal = run.error().text();
+    else if (!form.cmdWriteEnabled)
         refusal = u"Кнопка «Записать» недоступна после расчёта: полёт не записан."_s;
-    if (refusal.isEmpty()) {
-        const auto before = dialogs.messages().size();
-        recorded = ensureLogbookForCli(ctx, state, dialogs)
-                       ? cmdWrite_Click(ctx.programDir, form, state, tables, dialogs)
-                       : std::nullopt;
-        const auto shown = dialogs.messages();
-        if (!recorded) refusal = shown.size() > before ? shown.last().text : u"Полёт не записан."_s;
-    }
+    else if (Status present = ensureLogbookForCli(ctx, state, dialogs); !present)
+        refusal = present.error().text();
+    else if (auto written = cmdWrite_Click(ctx.programDir, form, state, tables, dialogs); !written)
+        refusal = written.error().text();
+    else
+        recorded = written.value();
 
     const auto messages = dialogs.messages();
     if (ctx.json) {

@@ -32,17 +32,17 @@ QString fillEntryForm(const CliContext& ctx, const QStringList& assignments, Ent
     return {};
 }
 
-QString runCalculation(EntryForm& form, SharedState& state, ScriptedDialogs& dialogs,
-                       ReferenceTables& tables) {
+Result<CalculationRun> runCalculation(EntryForm& form, SharedState& state, ScriptedDialogs& dialogs,
+                                      ReferenceTables& tables) {
     if (!form.cmdOKEnabled)
-        return u"Кнопка «Считать» недоступна: нужны тип самолёта (cboTyp), часы (txtTpolChas) и минуты "_s
-               u"(txtTpolMin) налёта."_s;
-    const CalculationRun run = cmdOK_Click(form, state, dialogs, tables);
-    if (run.outcome == CalculationOutcome::Completed) return {};
+        return Error{u"Кнопка «Считать» недоступна: нужны тип самолёта (cboTyp), часы (txtTpolChas) и минуты "_s
+                     u"(txtTpolMin) налёта."_s,
+                     {}};
+    CalculationRun run = cmdOK_Click(form, state, dialogs, tables);
+    if (run.outcome == CalculationOutcome::Completed) return run;
     QString refusal = u"Расчёт прерван"_s;
-    const auto shown = dialogs.messages();
-    if (!shown.isEmpty()) refusal += u": "_s + shown.first().title + u" — "_s + shown.first().text;
-    return refusal;
+    if (run.stopReason) refusal += u": "_s + run.stopReason->title + u" — "_s + run.stopReason->text;
+    return Error{refusal, {}};
 }
 
 QJsonObject entryReportJson(const EntryForm& form, const SharedState& state,

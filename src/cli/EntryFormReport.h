@@ -4,6 +4,7 @@
 #include "base/UserDialogs.h"
 #include "cli/Cli.h"
 #include "entry/EntryForm.h"
+#include "entry/SmuCalculation.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -20,10 +21,10 @@ namespace skyledger::cli {
 QString fillEntryForm(const CliContext& ctx, const QStringList& assignments, EntryForm& form,
                       SharedState& state);
 
-// Presses "Считать" on the filled form when it can be pressed. Returns an empty text when the
-// calculation ran to its end, else why it did not (the button unavailable, or the first message
-// of a calculation that ended early).
-QString runCalculation(EntryForm& form, SharedState& state, ScriptedDialogs& dialogs,
+// Presses "Считать" on the filled form when it can be pressed. Returns the run when the
+// calculation ran to its end, else why it did not (the button unavailable, or the message that
+// ended the calculation early).
+Result<CalculationRun> runCalculation(EntryForm& form, SharedState& state, ScriptedDialogs& dialogs,
                        ReferenceTables& tables);
 
 // The entry form after a run as one JSON object: "fields" (text and visibility of every text

@@ -27,14 +27,14 @@ QString recordedFlightText(const RecordedFlight& recorded) {
     return text + u"."_s;
 }
 
-bool ensureLogbookForCli(const CliContext& ctx, const SharedState& state, UserDialogs& dialogs) {
+Status ensureLogbookForCli(const CliContext& ctx, const SharedState& state, UserDialogs& dialogs) {
     const QString path = logbookFilePath(ctx.programDir, state.LogbookFileName);
-    if (QFileInfo(path).isFile()) return true;
-    dialogs.tell(recordFlightTitle(),
-                 u"Аэротетради "_s + QDir::toNativeSeparators(path) +
-                     u" нет. Создайте её командой «skyledger-cli ensure». Полёт не записан."_s,
-                 MessageIcon::Exclamation);
-    return false;
+    if (QFileInfo(path).isFile()) return {};
+    const Error missing{u"Аэротетради "_s + QDir::toNativeSeparators(path) +
+                            u" нет. Создайте её командой «skyledger-cli ensure». Полёт не записан."_s,
+                        {}};
+    dialogs.tell(recordFlightTitle(), missing.text(), MessageIcon::Exclamation);
+    return missing;
 }
 
 } // namespace skyledger::cli

@@ -18,7 +18,8 @@ QJsonObject recordedFlightJson(const RecordedFlight& recorded);
 // "Полёт записан: Лист1, строки 9–10 (заголовок месяца в строке 7)."
 QString recordedFlightText(const RecordedFlight& recorded);
 
-// True when the logbook is in the program folder; otherwise tells the user to create it first.
-bool ensureLogbookForCli(const CliContext& ctx, const SharedState& state, UserDialogs& dialogs);
+// Success when the logbook is in the program folder; otherwise tells the user to create it first
+// and returns that refusal.
+Status ensureLogbookForCli(const CliContext& ctx, const SharedState& state, UserDialogs& dialogs);
 
 } // namespace skyledger::cli

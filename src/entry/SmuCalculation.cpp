@@ -21,25 +21,28 @@ Int16 numberOf(const QString& text) {
 }
 
 // A flight-time field read strictly: a text that is not a number is the type-mismatch error.
-double strictFieldNumber(const QString& text, const QString& fieldCaption) {
+Result<double> strictFieldNumber(const QString& text, const QString& fieldCaption) {
     if (const auto v = strictNumber(text)) return *v;
-    throw vb::typeMismatchError(u"налёт, поле «"_s + fieldCaption + u"»: «"_s + text + u"» — не число"_s);
+    return toError(
+        vb::typeMismatchError(u"налёт, поле «"_s + fieldCaption + u"»: «"_s + text + u"» — не число"_s));
 }
 
-void showOverflow(UserDialogs& dialogs) {
-    dialogs.tell(u"Ошибка переполнения"_s,
-                 u"Переполнение текстового окна ввода данных. Уберите лишний символ."_s, MessageIcon::None);
-    dialogs.tell(u"Ошибка"_s,
-                 u"По всей видимости, Вы допустили ошибку при вводе данных. Будьте внимательнее. После "_s
-                 u"нажатия ОК проверьте, закрылись ли приложения Access и  Excel. Для этого нажмите "_s
-                 u"Alt+Ctrl+Del. Появится список загруженных приложений. Завершите работу указанных. "_s
-                 u"Повторите ввод данных."_s,
-                 MessageIcon::None);
+// The two messages of a number beyond the 16-bit range.
+QList<UserMessage> overflowMessages() {
+    return {{u"Ошибка переполнения"_s, u"Переполнение текстового окна ввода данных. Уберите лишний символ."_s,
+             MessageIcon::None},
+            {u"Ошибка"_s,
+             u"По всей видимости, Вы допустили ошибку при вводе данных. Будьте внимательнее. После "_s
+             u"нажатия ОК проверьте, закрылись ли приложения Access и  Excel. Для этого нажмите "_s
+             u"Alt+Ctrl+Del. Появится список загруженных приложений. Завершите работу указанных. "_s
+             u"Повторите ввод данных."_s,
+             MessageIcon::None}};
 }
 
 // The date field checked as the date dialogue checks a typed date; false (after telling the
 // pilot) when it holds no date, since the recording relies on the positions of dd.mm.yy.
-bool takeFlightDate(EntryForm& form, SharedState& state, UserDialogs& dialogs) {
+// Takes the date field as the flight date; the message why not when it holds no date.
+std::optional<UserMessage> takeFlightDate(EntryForm& form, SharedState& state) {
     const auto date = checkedFlightDate(form.txtDate);
     if (!date) {
         const QDate example(2004, 9, 24);
@@ -48,13 +51,12 @@ bool takeFlightDate(EntryForm& form, SharedState& state, UserDialogs& dialogs) {
                  ? u"Не введена дата полётов (поле «Число»). "_s
                  : u"В поле «Число» записано «"_s + form.txtDate + u"», это не дата полётов. "_s) +
             flightDateHint(example) + u", и снова нажмите Считать."_s;
-        dialogs.tell(flightDateTitle(), text, MessageIcon::Exclamation);
-        return false;
+        return UserMessage{flightDateTitle(), text, MessageIcon::Exclamation};
     }
     form.txtDate = *date;
     state.FlightDate = *date;
     state.CaptionMonth = date->mid(3, 2);
-    return true;
+    return std::nullopt;
 }
 
 void resetWorkingValues(SharedState& s) {
@@ -103,8 +105,6 @@ void LoadTypeSettings(const EntryForm& form, SharedState& state) {
         state.CloudKey = state.CloudTop;
         state.LandingMinBase = 300;
         state.LandingMinVisibility = 3.0f;
-        state.ExerciseQuery = form.txtUpr;
-        state.ExerciseQueryPrepared = true;
     } else {
         state.MinBase1 = night ? 500 : 400;
         state.MinVisibility1 = night ? 4.0f : 3.0f;
@@ -116,21 +116,22 @@ void LoadTypeSettings(const EntryForm& form, SharedState& state) {
     }
 }
 
-int ComputeSmuTimes(SharedState& s, ReferenceTables& tables) {
+Result<int> ComputeSmuTimes(SharedState& s, ReferenceTables& tables) {
     const bool hood = s.HoodCloseHeight > 0 && s.HoodOpenHeight > 0;
     auto weatherAboveMinimum = [&s] {
         return s.CloudBase > s.MinBase1 && s.Visibility > s.MinVisibility1 &&
                (s.CloudBase > s.MinBase2 || s.Visibility > s.MinVisibility2);
     };
-    auto hoodTime = [&] {
-        LookupHoodTime(s, tables);
+    auto hoodTime = [&]() -> Status {
+        if (Status looked = LookupHoodTime(s, tables); !looked) return looked;
         s.TimeUnderHood = s.FlightTime - s.TimeOutsideHood;
+        return {};
     };
 
     if (s.CloudAmount < 7 || s.FlightTime <= 0) {
         if (s.Visibility > s.MinVisibility1) {
             if (!hood) return 2;
-            hoodTime();
+            if (Status looked = hoodTime(); !looked) return looked.error();
             return 1;
         }
         s.SmuBelowClouds = s.FlightTime;
@@ -140,20 +141,20 @@ int ComputeSmuTimes(SharedState& s, ReferenceTables& tables) {
     if (s.MaxAltitude < s.CloudBase) { // below the clouds
         if (weatherAboveMinimum()) {
             if (!hood) return 5;
-            hoodTime();
+            if (Status looked = hoodTime(); !looked) return looked.error();
             return 4;
         }
         if (!hood) {
             s.SmuBelowClouds = s.FlightTime;
             return 7;
         }
-        hoodTime();
+        if (Status looked = hoodTime(); !looked) return looked.error();
         s.SmuBelowClouds = s.TimeOutsideHood;
         return 6;
     }
 
     // Into the clouds.
-    LookupCloudTimes(s, tables);
+    if (Status looked = LookupCloudTimes(s, tables); !looked) return looked.error();
     const bool above = weatherAboveMinimum();
     if (!hood) {
         s.TimeAboveClouds = s.FlightTime - s.TimeBelowClouds - s.TimeInClouds;
@@ -161,7 +162,7 @@ int ComputeSmuTimes(SharedState& s, ReferenceTables& tables) {
         s.SmuBelowClouds = s.TimeBelowClouds;
         return 13;
     }
-    LookupHoodTime(s, tables);
+    if (Status looked = LookupHoodTime(s, tables); !looked) return looked.error();
     if (s.TimeOutsideHood > s.TimeBelowClouds) {
         s.TimeUnderHood = s.FlightTime - s.TimeOutsideHood;
         s.TimeAboveClouds = s.TimeOutsideHood - s.TimeBelowClouds - s.TimeInClouds;
@@ -208,28 +209,44 @@ void AdjustMinutes(SharedState& s) {
     }
 }
 
-void CheckEntryComplete(EntryForm& form, UserDialogs& dialogs) {
+std::optional<UserMessage> CheckEntryComplete(EntryForm& form, UserDialogs& dialogs) {
+    std::optional<UserMessage> refusal;
     const bool role = form.optGavno || form.optTeacher || form.optPrivate;
     const bool seat = form.optForward || form.optBack;
     const bool dayNight = form.optDSMU || form.optNSMU;
-    if (!form.txtPol.isEmpty() && !form.txtUpr.isEmpty() && role && seat && dayNight)
+    if (!form.txtPol.isEmpty() && !form.txtUpr.isEmpty() && role && seat && dayNight) {
         form.cmdWriteEnabled = true;
-    else
-        dialogs.tell(u"Проверка данных"_s,
-                     u"Не все необходимые данные внесены. Исправьте и снова нажмите Считать."_s,
-                     MessageIcon::Exclamation);
+    } else {
+        refusal = UserMessage{u"Проверка данных"_s,
+                              u"Не все необходимые данные внесены. Исправьте и снова нажмите Считать."_s,
+                              MessageIcon::Exclamation};
+        dialogs.show(*refusal);
+    }
 
     if (form.cboTyp.text != u"Л-39") {
-        dialogs.tell(u"Информация"_s,
-                     u"Данная версия ограничена и предназначена только для ведения учёта и подбивания  "_s
-                     u"итогов по самолёту Л-39. Для других типов возможен только расчёт СМУ."_s,
-                     MessageIcon::Information);
+        refusal = UserMessage{
+            u"Информация"_s,
+            u"Данная версия ограничена и предназначена только для ведения учёта и подбивания  "_s
+            u"итогов по самолёту Л-39. Для других типов возможен только расчёт СМУ."_s,
+            MessageIcon::Information};
+        dialogs.show(*refusal);
         form.cmdWriteEnabled = false;
     }
+    return refusal;
 }
 
 CalculationRun cmdOK_Click(EntryForm& form, SharedState& s, UserDialogs& dialogs, ReferenceTables& tables) {
     CalculationRun run;
+    const auto stop = [&](CalculationOutcome outcome, const QList<UserMessage>& messages) {
+        for (const UserMessage& m : messages)
+            dialogs.show(m);
+        run.outcome = outcome;
+        run.stopReason = messages.first();
+        return run;
+    };
+    const auto failed = [&](const Error& e) {
+        return stop(CalculationOutcome::Failed, {{calculationErrorTitle(), e.numberedText(), MessageIcon::Critical}});
+    };
     try {
         form.txtZakKab.text.clear();
         form.txtObl.text.clear();
@@ -237,21 +254,19 @@ CalculationRun cmdOK_Click(EntryForm& form, SharedState& s, UserDialogs& dialogs
         form.txtSMU.text.clear();
         resetWorkingValues(s);
 
-        if (!takeFlightDate(form, s, dialogs)) {
-            run.outcome = CalculationOutcome::BadDate;
-            return run;
-        }
+        if (const auto noDate = takeFlightDate(form, s)) return stop(CalculationOutcome::BadDate, {*noDate});
 
         s.MaxAltitude = numberOf(form.txtHpol);
-        if (s.MaxAltitude == 0) {
-            dialogs.tell(u"Высота"_s, u"На такой высоте можно только ползать. Не забывайте вводить высоту."_s,
-                         MessageIcon::None);
-            run.outcome = CalculationOutcome::NoAltitude;
-            return run;
-        }
+        if (s.MaxAltitude == 0)
+            return stop(CalculationOutcome::NoAltitude,
+                        {{u"Высота"_s, u"На такой высоте можно только ползать. Не забывайте вводить высоту."_s,
+                          MessageIcon::None}});
 
-        s.FlightTime = Int16::fromReal(strictFieldNumber(form.txtTpolMin, u"мин"_s) * 60 +
-                                       strictFieldNumber(form.txtTpolChas, u"ч"_s) * 3600);
+        const auto minutes = strictFieldNumber(form.txtTpolMin, u"мин"_s);
+        if (!minutes) return failed(minutes.error());
+        const auto hours = strictFieldNumber(form.txtTpolChas, u"ч"_s);
+        if (!hours) return failed(hours.error());
+        s.FlightTime = Int16::fromReal(minutes.value() * 60 + hours.value() * 3600);
         s.CloudAmount = numberOf(form.txtBal);
         if (s.CloudAmount > 10) {
             s.CloudAmount = 10;
@@ -275,7 +290,9 @@ CalculationRun cmdOK_Click(EntryForm& form, SharedState& s, UserDialogs& dialogs
             form.txtPos = form.txtZah;
 
         LoadTypeSettings(form, s);
-        run.smuCase = ComputeSmuTimes(s, tables);
+        const auto smuCase = ComputeSmuTimes(s, tables);
+        if (!smuCase) return failed(smuCase.error());
+        run.smuCase = smuCase.value();
         RoundToMinutes(s);
         AdjustMinutes(s);
 
@@ -292,16 +309,11 @@ CalculationRun cmdOK_Click(EntryForm& form, SharedState& s, UserDialogs& dialogs
         }
         if (form.txtUMP.text.isEmpty()) form.txtUMP.visible = false;
 
-        CheckEntryComplete(form, dialogs);
+        run.writeRefusal = CheckEntryComplete(form, dialogs);
     } catch (const VbError& e) {
-        if (e.number == vb::Overflow) {
-            showOverflow(dialogs);
-            run.outcome = CalculationOutcome::Overflow;
-        } else {
-            dialogs.tell(calculationErrorTitle(), QString::number(e.number) + u": "_s + e.description,
-                         MessageIcon::Critical);
-            run.outcome = CalculationOutcome::Failed;
-        }
+        // The 16-bit arithmetic throws; its overflow ends the run here, as any other error does.
+        if (e.number == vb::Overflow) return stop(CalculationOutcome::Overflow, overflowMessages());
+        return failed(toError(e));
     }
     return run;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "base/Result.h"
 #include "base/SharedState.h"
 #include "base/UserDialogs.h"
 #include "entry/EntryForm.h"
 #include "reference/ReferenceTables.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace skyledger {
 
@@ -23,6 +26,10 @@ enum class CalculationOutcome {
 struct CalculationRun {
     CalculationOutcome outcome = CalculationOutcome::Completed;
     int smuCase = 0;
+    // The message that ended the run early (the first one shown); nullopt for a completed run.
+    std::optional<UserMessage> stopReason;
+    // Why "Записать" stayed unavailable after a completed run (the last message of the check).
+    std::optional<UserMessage> writeRefusal;
 };
 
 // The title of the message that reports an unexpected error of the calculation.
@@ -31,13 +38,14 @@ QString calculationErrorTitle();
 // Minutes as the form shows them: hours, a point and two minute digits (65 -> "1.05").
 QString minutesText(int minutes);
 
-// Sets the chosen type's reference views, weather minima, landing minima (Л-39 only), the
-// column key of its in-cloud grid and, for Л-39, the exercise lookup. Nothing when no type is chosen.
+// Sets the chosen type's reference views, weather minima, landing minima (Л-39 only) and the
+// column key of its in-cloud grid. Nothing when no type is chosen.
 void LoadTypeSettings(const EntryForm& form, SharedState& state);
 
 // Decides the weather and hood case and computes its times in seconds, calling the lookups as
-// the case needs; returns the case number 1-13. Throws VbError.
-int ComputeSmuTimes(SharedState& state, ReferenceTables& tables);
+// the case needs; returns the case number 1-13, or the error of a lookup. A number beyond the 16-bit
+// range throws the overflow VbError.
+Result<int> ComputeSmuTimes(SharedState& state, ReferenceTables& tables);
 
 // Turns the working times from seconds into whole minutes (halves to even) and sums SmuTotal.
 void RoundToMinutes(SharedState& state);
@@ -45,8 +53,9 @@ void RoundToMinutes(SharedState& state);
 // Corrects a rounding minute of a flight without hood and scales the times to a series of like flights.
 void AdjustMinutes(SharedState& state);
 
-// Enables "Записать" when the entry holds what the recording needs, and only for Л-39.
-void CheckEntryComplete(EntryForm& form, UserDialogs& dialogs);
+// Enables "Записать" when the entry holds what the recording needs, and only for Л-39; otherwise
+// tells why and returns the last message told.
+std::optional<UserMessage> CheckEntryComplete(EntryForm& form, UserDialogs& dialogs);
 
 // "Считать": reads the form, computes the СМУ times and shows them. Every error is reported to
 // the user here; nothing is thrown.

@@ -27,10 +27,10 @@ Int16 truncatedTime(double v) {
 
 // The straight line through (k0, t0) and (k1, t1) at k. Equal neighbouring keys would divide by
 // zero; a table that passed the range checks never gets here with them, but a hand-made one might.
-double interpolate(double k, double k0, double t0, double k1, double t1, const QString& tableName) {
+Result<double> interpolate(double k, double k0, double t0, double k1, double t1, const QString& tableName) {
     if (k1 == k0)
-        throw VbError{vb::InvalidProcedureCall,
-                      u"Деление на ноль при интерполяции в таблице «"_s + tableName + u"»"_s};
+        return Error{u"Деление на ноль при интерполяции в таблице «"_s + tableName + u"»"_s, {},
+                     vb::InvalidProcedureCall};
     return (k - k0) / (k1 - k0) * (t1 - t0) + t0;
 }
 
@@ -43,14 +43,17 @@ QString rangeText(int low, int high) {
     return u"от "_s + QString::number(low) + u" до "_s + QString::number(high) + u" м"_s;
 }
 
-VbError outsideError(const QString& what, int key, const QString& tableName, const QString& covers) {
-    return {vb::InvalidProcedureCall, what + u" "_s + QString::number(key) + u" м вне таблицы «"_s +
-                                          tableName + u"»"_s + typePart(tableName) + u": "_s + covers};
+Error outsideError(const QString& what, int key, const QString& tableName, const QString& covers) {
+    return Error{what + u" "_s + QString::number(key) + u" м вне таблицы «"_s + tableName + u"»"_s +
+                     typePart(tableName) + u": "_s + covers,
+                 {},
+                 vb::InvalidProcedureCall};
 }
 
-VbError malformedError(const QString& tableName, const QString& why) {
-    return {vb::InvalidProcedureCall,
-            u"Таблица «"_s + tableName + u"»"_s + typePart(tableName) + u" составлена неверно: "_s + why};
+Error malformedError(const QString& tableName, const QString& why) {
+    return Error{u"Таблица «"_s + tableName + u"»"_s + typePart(tableName) + u" составлена неверно: "_s + why,
+                 {},
+                 vb::InvalidProcedureCall};
 }
 
 // The smallest and largest rounded value of a set of stored keys.
@@ -61,19 +64,19 @@ std::pair<int, int> roundedRange(const std::vector<double>& keys) {
 
 } // namespace
 
-Int16 OneKeyLookup(const TableRecords& table, Int16 key, const QString& tableName) {
+Result<Int16> OneKeyLookup(const TableRecords& table, Int16 key, const QString& tableName) {
     std::vector<double> keys;
     for (qsizetype i = 0; i < table.size(); ++i) {
         if (table[i].size() < 2)
-            throw malformedError(tableName, u"в записи "_s + QString::number(i + 1) + u" нет времени"_s);
+            return malformedError(tableName, u"в записи "_s + QString::number(i + 1) + u" нет времени"_s);
         keys.push_back(table[i][0]);
     }
-    if (keys.empty()) throw malformedError(tableName, u"в таблице нет записей"_s);
+    if (keys.empty()) return malformedError(tableName, u"в таблице нет записей"_s);
     const auto [low, high] = roundedRange(keys);
-    // The original gives a silent 0 above the top key and fails below the bottom one; both are
-    // flights the table was not made for, so both are refused with the range the table covers.
+    // A height above the top key or below the bottom one is a flight the table was not made for:
+    // it is refused with the range the table covers rather than given a time of 0.
     if (key < low || key > high)
-        throw outsideError(u"Высота"_s, key, tableName, u"в таблице высоты "_s + rangeText(low, high));
+        return outsideError(u"Высота"_s, key, tableName, u"в таблице высоты "_s + rangeText(low, high));
 
     std::optional<Int16> found;
     for (const auto& record : table)
@@ -96,7 +99,7 @@ Int16 OneKeyLookup(const TableRecords& table, Int16 key, const QString& tableNam
     const auto at = static_cast<qsizetype>(
         std::find_if(rows.begin(), rows.end(), [](const Row& r) { return !r.time; }) - rows.begin());
     if (at == 0)
-        throw outsideError(u"Высота"_s, key, tableName, u"в таблице высоты "_s + rangeText(low, high));
+        return outsideError(u"Высота"_s, key, tableName, u"в таблице высоты "_s + rangeText(low, high));
 
     // The last record of the sorted table is not examined again: a new record that ends up there
     // needs no time.
@@ -104,24 +107,27 @@ Int16 OneKeyLookup(const TableRecords& table, Int16 key, const QString& tableNam
     for (qsizetype i = 0; i < n; ++i) {
         if (!sameKey(rows[i].key, key)) continue;
         double time = 0;
-        if (rows[i].time)
+        if (rows[i].time) {
             time = *rows[i].time;
-        else
-            time = interpolate(key, rows[i - 1].key, *rows[i - 1].time, rows[i + 1].key, *rows[i + 1].time,
-                               tableName);
+        } else {
+            const auto line = interpolate(key, rows[i - 1].key, *rows[i - 1].time, rows[i + 1].key,
+                                          *rows[i + 1].time, tableName);
+            if (!line) return line.error();
+            time = line.value();
+        }
         result = truncatedTime(time);
     }
     return result.value_or(Int16(0));
 }
 
-Int16 TwoKeyLookup(const TableRecords& grid, Int16 cloudBase, Int16 columnKey, const QString& tableName) {
+Result<Int16> TwoKeyLookup(const TableRecords& grid, Int16 cloudBase, Int16 columnKey, const QString& tableName) {
     const auto n = grid.size();
-    if (n < 2) throw malformedError(tableName, u"нужны строка заголовка и хотя бы одна строка высот"_s);
+    if (n < 2) return malformedError(tableName, u"нужны строка заголовка и хотя бы одна строка высот"_s);
     const auto f = grid[0].size();
-    if (f < 2) throw malformedError(tableName, u"в заголовке нет ключей столбцов"_s);
+    if (f < 2) return malformedError(tableName, u"в заголовке нет ключей столбцов"_s);
     for (qsizetype r = 1; r < n; ++r)
         if (grid[r].size() != f)
-            throw malformedError(tableName, u"в записи "_s + QString::number(r + 1) + u" полей "_s +
+            return malformedError(tableName, u"в записи "_s + QString::number(r + 1) + u" полей "_s +
                                                 QString::number(grid[r].size()) + u", а в заголовке "_s +
                                                 QString::number(f));
     const double corner = grid[0][0];
@@ -133,18 +139,18 @@ Int16 TwoKeyLookup(const TableRecords& grid, Int16 cloudBase, Int16 columnKey, c
     const auto [baseLow, baseHigh] = roundedRange(bases);
     // The corner takes part in both sorts and must stay in the corner.
     if (roundHalfEven(corner) >= keyLow || roundHalfEven(corner) >= baseLow)
-        throw malformedError(tableName, u"угловое значение "_s + QString::number(corner) +
+        return malformedError(tableName, u"угловое значение "_s + QString::number(corner) +
                                             u" не меньше всех ключей столбцов и высот"_s);
 
     const bool byTop = aircraftTypeOfViewName(tableName) == u"Л-39"_s;
     const QString columnWhat = byTop ? u"Верхняя граница облаков"_s : u"Толщина облаков"_s;
     // The corner is not a key: a key equal to it lies below every real key and is refused too.
     if (columnKey < keyLow || columnKey > keyHigh)
-        throw outsideError(columnWhat, columnKey, tableName,
+        return outsideError(columnWhat, columnKey, tableName,
                            (byTop ? u"в таблице верхние границы "_s : u"в таблице толщины "_s) +
                                rangeText(keyLow, keyHigh));
     if (cloudBase < baseLow || cloudBase > baseHigh)
-        throw outsideError(u"Нижняя граница облаков"_s, cloudBase, tableName,
+        return outsideError(u"Нижняя граница облаков"_s, cloudBase, tableName,
                            u"в таблице нижние границы "_s + rangeText(baseLow, baseHigh));
 
     // Column search over the header, the corner included; the last equal field wins.
@@ -167,8 +173,8 @@ Int16 TwoKeyLookup(const TableRecords& grid, Int16 cloudBase, Int16 columnKey, c
         std::stable_sort(order.begin(), order.end(),
                          [&](qsizetype a, qsizetype b) { return header(a) < header(b); });
         const auto pos = static_cast<qsizetype>(std::find(order.begin(), order.end(), f) - order.begin());
-        if (pos == 0 || pos == f) // unreachable after the range checks; the original fails here too
-            throw outsideError(columnWhat, columnKey, tableName, rangeText(keyLow, keyHigh));
+        if (pos == 0 || pos == f) // unreachable after the range checks; refused should it ever happen
+            return outsideError(columnWhat, columnKey, tableName, rangeText(keyLow, keyHigh));
         TableRecords sorted(n);
         for (qsizetype r = 0; r < n; ++r) {
             sorted[r].reserve(f + 1);
@@ -183,12 +189,14 @@ Int16 TwoKeyLookup(const TableRecords& grid, Int16 cloudBase, Int16 columnKey, c
         }
         const double hl = sorted[0][pos - 1];
         const double hr = sorted[0][pos + 1];
-        for (qsizetype r = 1; r < n; ++r)
-            sorted[r][pos] =
-                interpolate(columnKey, hl, sorted[r][pos - 1], hr, sorted[r][pos + 1], tableName);
+        for (qsizetype r = 1; r < n; ++r) {
+            const auto line = interpolate(columnKey, hl, sorted[r][pos - 1], hr, sorted[r][pos + 1], tableName);
+            if (!line) return line.error();
+            sorted[r][pos] = line.value();
+        }
         rows = std::move(sorted);
         column = findColumn(f);
-        if (!column) throw outsideError(columnWhat, columnKey, tableName, rangeText(keyLow, keyHigh));
+        if (!column) return outsideError(columnWhat, columnKey, tableName, rangeText(keyLow, keyHigh));
     }
     const qsizetype c = *column;
 
@@ -215,10 +223,12 @@ Int16 TwoKeyLookup(const TableRecords& grid, Int16 cloudBase, Int16 columnKey, c
     const auto at = static_cast<qsizetype>(
         std::find_if(recs.begin(), recs.end(), [](const Rec& r) { return r.isNew; }) - recs.begin());
     if (at == 0) // unreachable after the range checks
-        throw outsideError(u"Нижняя граница облаков"_s, cloudBase, tableName, rangeText(baseLow, baseHigh));
+        return outsideError(u"Нижняя граница облаков"_s, cloudBase, tableName, rangeText(baseLow, baseHigh));
     const Rec before = recs[at - 1];
     const Rec after = at + 1 < static_cast<qsizetype>(recs.size()) ? recs[at + 1] : Rec{0, 0, false};
-    recs[at].value = interpolate(cloudBase, before.base, before.value, after.base, after.value, tableName);
+    const auto line = interpolate(cloudBase, before.base, before.value, after.base, after.value, tableName);
+    if (!line) return line.error();
+    recs[at].value = line.value();
 
     std::optional<Int16> result;
     for (qsizetype r = 1; r < static_cast<qsizetype>(recs.size()); ++r)
@@ -226,22 +236,34 @@ Int16 TwoKeyLookup(const TableRecords& grid, Int16 cloudBase, Int16 columnKey, c
     return result.value_or(Int16(0));
 }
 
-void LookupCloudTimes(SharedState& state, ReferenceTables& tables) {
-    const TableRecords below = tables.records(state.BelowCloudQuery);
-    state.TimeBelowClouds = OneKeyLookup(below, state.CloudBase, state.BelowCloudQuery);
+Status LookupCloudTimes(SharedState& state, ReferenceTables& tables) {
+    const auto below = tables.records(state.BelowCloudQuery);
+    if (!below) return below.error();
+    const auto timeBelow = OneKeyLookup(below.value(), state.CloudBase, state.BelowCloudQuery);
+    if (!timeBelow) return timeBelow.error();
+    state.TimeBelowClouds = timeBelow.value();
     // The grid is read also when the flight stays in the clouds, so a missing one is always noticed.
-    const TableRecords grid = tables.records(state.InCloudQuery);
-    if (state.MaxAltitude > state.CloudTop)
-        state.TimeInClouds = TwoKeyLookup(grid, state.CloudBase, state.CloudKey, state.InCloudQuery);
-    else
+    const auto grid = tables.records(state.InCloudQuery);
+    if (!grid) return grid.error();
+    if (state.MaxAltitude > state.CloudTop) {
+        const auto timeIn = TwoKeyLookup(grid.value(), state.CloudBase, state.CloudKey, state.InCloudQuery);
+        if (!timeIn) return timeIn.error();
+        state.TimeInClouds = timeIn.value();
+    } else {
         state.TimeInClouds = state.FlightTime - state.TimeBelowClouds;
+    }
+    return {};
 }
 
-void LookupHoodTime(SharedState& state, ReferenceTables& tables) {
+Status LookupHoodTime(SharedState& state, ReferenceTables& tables) {
     const Int16 sum = state.HoodOpenHeight + state.HoodCloseHeight;
     const Int16 key = Int16::fromReal(sum.value() / 2.0);
-    const TableRecords below = tables.records(state.BelowCloudQuery);
-    state.TimeOutsideHood = OneKeyLookup(below, key, state.BelowCloudQuery);
+    const auto below = tables.records(state.BelowCloudQuery);
+    if (!below) return below.error();
+    const auto timeOutside = OneKeyLookup(below.value(), key, state.BelowCloudQuery);
+    if (!timeOutside) return timeOutside.error();
+    state.TimeOutsideHood = timeOutside.value();
+    return {};
 }
 
 } // namespace skyledger

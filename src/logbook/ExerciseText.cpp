@@ -32,12 +32,9 @@ Result<int> exerciseNumber(const EntryForm& form) {
 }
 
 Result<QString> ExerciseDescription(ReferenceTables& tables, int exercise) {
-    try {
-        if (auto description = tables.exerciseDescription(exercise)) return *description;
-    } catch (const VbError& e) {
-        return Error{u"Справочник упражнений не читается."_s,
-                     QString::number(e.number) + u": "_s + e.description};
-    }
+    const auto description = tables.exerciseDescription(exercise);
+    if (!description) return Error{u"Справочник упражнений не читается."_s, description.error().numberedText()};
+    if (description.value()) return *description.value();
     return Error{u"В справочнике упражнений ExercisesKLP нет упражнения "_s + QString::number(exercise) +
                      u". Проверьте номер упражнения."_s,
                  {}};

@@ -281,10 +281,7 @@ Result<RecordedFlight> writeFlight(xls::Workbook& book, const EntryForm& form, S
 
     state.FlightDate = f.dateText;
     state.CaptionMonth = f.dateText.mid(3, 2);
-    state.BlockOffset = row - FirstBlockRow;
     const auto captionRow = InsertMonthCaption(*sheet, row, state);
-    state.BlockOffset = row - FirstBlockRow;
-    state.TargetCell = xls::cellAddress(row - 1, M, true);
 
     // The block below becomes an empty formatted block for the next flight.
     xls::copyAndPaste(*sheet, xls::CellRange(row - 1, A, row, U), {row + 1, A});
@@ -312,8 +309,8 @@ Result<RecordedFlight> RecordFlight(const QString& programDir, EntryForm& form, 
     return recorded;
 }
 
-std::optional<RecordedFlight> cmdWrite_Click(const QString& programDir, EntryForm& form, SharedState& state,
-                                             ReferenceTables& tables, UserDialogs& dialogs) {
+Result<RecordedFlight> cmdWrite_Click(const QString& programDir, EntryForm& form, SharedState& state,
+                                      ReferenceTables& tables, UserDialogs& dialogs) {
     form.lblOgidVisible = true;
     Result<RecordedFlight> recorded = Error{};
     if (Status prepared = prepareExerciseText(form, state, tables); !prepared)
@@ -323,13 +320,13 @@ std::optional<RecordedFlight> cmdWrite_Click(const QString& programDir, EntryFor
     form.lblOgidVisible = false;
     if (!recorded) {
         dialogs.tell(recordFlightTitle(), recorded.error().text(), MessageIcon::Exclamation);
-        return std::nullopt;
+        return recorded;
     }
     form.txtShtorkaZ.clear();
     form.txtShtorkaO.clear();
     state.BlinkCount = 0;
     form.tmrAlarmEnabled = true;
-    return recorded.value();
+    return recorded;
 }
 
 } // namespace skyledger

@@ -58,8 +58,8 @@ Result<RecordedFlight> RecordFlight(const QString& programDir, EntryForm& form, 
 
 // "Записать" on the entry form: the wait label, ExerciseText, RecordFlight, the hood fields emptied
 // and the date field blinking again. A refusal is told to the user (the form stays as it was, so the
-// pilot can correct it and try again) and gives nullopt.
-std::optional<RecordedFlight> cmdWrite_Click(const QString& programDir, EntryForm& form, SharedState& state,
+// pilot can correct it and try again) and returned.
+Result<RecordedFlight> cmdWrite_Click(const QString& programDir, EntryForm& form, SharedState& state,
                                              ReferenceTables& tables, UserDialogs& dialogs);
 
 } // namespace skyledger

@@ -4,17 +4,17 @@
 
 namespace skyledger {
 
-TableRecords MemoryReferenceTables::records(const QString& queryName) {
+Result<TableRecords> MemoryReferenceTables::records(const QString& queryName) {
     ++recordsCalls_;
     const auto it = views_.constFind(queryName);
-    if (it == views_.constEnd()) throw missingObjectError(queryName);
+    if (it == views_.constEnd()) return missingObjectError(queryName);
     return *it;
 }
 
-std::optional<QString> MemoryReferenceTables::exerciseDescription(int exercise) {
+Result<std::optional<QString>> MemoryReferenceTables::exerciseDescription(int exercise) {
     for (const auto& [number, description] : exercises_)
-        if (number == exercise) return description;
-    return std::nullopt;
+        if (number == exercise) return std::optional<QString>(description);
+    return std::optional<QString>();
 }
 
 } // namespace skyledger

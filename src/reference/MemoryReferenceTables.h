@@ -20,8 +20,8 @@ public:
     void setView(const QString& name, TableRecords records) { views_.insert(name, std::move(records)); }
     void addExercise(int exercise, const QString& description) { exercises_.append({exercise, description}); }
 
-    TableRecords records(const QString& queryName) override;
-    std::optional<QString> exerciseDescription(int exercise) override;
+    Result<TableRecords> records(const QString& queryName) override;
+    Result<std::optional<QString>> exerciseDescription(int exercise) override;
 
     // How many times records() was asked, so tests can see that both views are read.
     int recordsCalls() const { return recordsCalls_; }

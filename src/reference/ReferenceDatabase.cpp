@@ -72,11 +72,10 @@ Result<ReferenceData> readReferenceDatabase(const QString& path) {
                          QString::fromUtf16(ReferenceDatabaseFileName) + u"»"_s,
                      path};
     ReferenceData data;
-    try {
-        for (const QString& view : referenceViewNames())
-            data.views.insert(view, tables.records(view));
-    } catch (const VbError& e) {
-        return Error{e.description, {}};
+    for (const QString& view : referenceViewNames()) {
+        auto records = tables.records(view);
+        if (!records) return Error{records.error().message, {}};
+        data.views.insert(view, std::move(records).value());
     }
     auto db = SqliteDatabase::openReadOnly(path);
     if (!db) return db.error();

@@ -41,12 +41,12 @@ QString aircraftTypeOfViewName(const QString& name) {
     return {};
 }
 
-VbError missingDatabaseError(const QString& path) {
-    return {vb::DatabaseFileNotFound, u"Не найден файл базы данных «"_s + path + u"»"_s};
+Error missingDatabaseError(const QString& path) {
+    return Error{u"Не найден файл базы данных «"_s + path + u"»"_s, {}, vb::DatabaseFileNotFound};
 }
 
-VbError missingObjectError(const QString& name) {
-    return {vb::ObjectNotFound, u"Не найдена таблица или запрос «"_s + name + u"»"_s};
+Error missingObjectError(const QString& name) {
+    return Error{u"Не найдена таблица или запрос «"_s + name + u"»"_s, {}, vb::ObjectNotFound};
 }
 
 } // namespace skyledger

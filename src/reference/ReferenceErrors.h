@@ -25,8 +25,8 @@ bool isGridViewName(const QString& name);
 QString aircraftTypeOfViewName(const QString& name);
 
 // The reference database file is missing.
-VbError missingDatabaseError(const QString& path);
+Error missingDatabaseError(const QString& path);
 // A view, table or column of the reference database is missing.
-VbError missingObjectError(const QString& name);
+Error missingObjectError(const QString& name);
 
 } // namespace skyledger

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <QList>
 #include <QString>
 
@@ -15,12 +17,12 @@ using TableRecords = QList<QList<double>>;
 class ReferenceTables {
 public:
     virtual ~ReferenceTables() = default;
-    // The records of the saved query (view) of that name, in stored order. Throws VbError when
-    // the database or the query is missing or unreadable, naming what is missing.
-    virtual TableRecords records(const QString& queryName) = 0;
+    // The records of the saved query (view) of that name, in stored order. An error, naming what
+    // is missing, when the database or the query is missing or unreadable.
+    virtual Result<TableRecords> records(const QString& queryName) = 0;
     // OpisKratko of the first ExercisesKLP row whose exercise equals the number; nullopt when
-    // there is none. Throws VbError when the database or table is missing.
-    virtual std::optional<QString> exerciseDescription(int exercise) = 0;
+    // there is none. An error when the database or table is missing.
+    virtual Result<std::optional<QString>> exerciseDescription(int exercise) = 0;
 };
 
 } // namespace skyledger

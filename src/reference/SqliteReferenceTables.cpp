@@ -12,34 +12,46 @@ namespace skyledger {
 
 namespace {
 
-[[noreturn]] void fail(const Error& e) {
-    throw VbError{vb::DatabaseError, e.text()};
+Error databaseError(const Error& e) {
+    return Error{e.text(), {}, vb::DatabaseError};
 }
 
 // SQLite names what a view or query misses ("no such table: X", "no such column: Y"); the user
 // is told in the same terms as a missing view.
-[[noreturn]] void failPrepare(const Error& e, const QString& object) {
+Error prepareError(const Error& e, const QString& object) {
     if (e.detail.startsWith(u"no such column"))
-        throw VbError{vb::ItemNotFound, u"Не найдено поле в «"_s + object + u"» ("_s + e.detail + u")"_s};
+        return Error{u"Не найдено поле в «"_s + object + u"» ("_s + e.detail + u")"_s, {}, vb::ItemNotFound};
     if (e.detail.startsWith(u"no such table")) {
-        VbError missing = missingObjectError(object);
-        missing.description += u" ("_s + e.detail + u")"_s;
-        throw missing;
+        Error missing = missingObjectError(object);
+        missing.message += u" ("_s + e.detail + u")"_s;
+        return missing;
     }
-    fail(e);
+    return databaseError(e);
 }
 
 // The first read of the schema is where a damaged file or one that is no database shows.
-[[noreturn]] void failUnreadable(const QString& path, const Error& e) {
-    throw VbError{vb::DatabaseError, u"Не удалось прочитать базу данных «"_s +
-                                         QDir::toNativeSeparators(path) + u"» ("_s + e.detail + u")"_s};
+Error unreadableError(const QString& path, const Error& e) {
+    return Error{u"Не удалось прочитать базу данных «"_s + QDir::toNativeSeparators(path) + u"» ("_s +
+                     e.detail + u")"_s,
+                 {},
+                 vb::DatabaseError};
 }
 
-SqliteDatabase openDatabase(const QString& path) {
-    if (!QFileInfo(path).isFile()) throw missingDatabaseError(QDir::toNativeSeparators(path));
+Result<SqliteDatabase> openDatabase(const QString& path) {
+    if (!QFileInfo(path).isFile()) return missingDatabaseError(QDir::toNativeSeparators(path));
     auto db = SqliteDatabase::openReadOnly(path);
-    if (!db) fail(db.error());
+    if (!db) return databaseError(db.error());
     return std::move(db).value();
+}
+
+// Opens the database and checks that the view or table is in it.
+Result<SqliteDatabase> openWithObject(const QString& path, const QString& object) {
+    auto db = openDatabase(path);
+    if (!db) return db;
+    auto exists = db->hasObject(object);
+    if (!exists) return unreadableError(path, exists.error());
+    if (!exists.value()) return missingObjectError(object);
+    return db;
 }
 
 } // namespace
@@ -50,28 +62,26 @@ QString SqliteReferenceTables::databasePath() const {
     return QDir(programDir_).filePath(QString::fromUtf16(ReferenceDatabaseFileName));
 }
 
-TableRecords SqliteReferenceTables::records(const QString& queryName) {
-    if (!isReferenceViewName(queryName)) throw missingObjectError(queryName);
-    SqliteDatabase db = openDatabase(databasePath());
-    auto exists = db.hasObject(queryName);
-    if (!exists) failUnreadable(databasePath(), exists.error());
-    if (!exists.value()) throw missingObjectError(queryName);
+Result<TableRecords> SqliteReferenceTables::records(const QString& queryName) {
+    if (!isReferenceViewName(queryName)) return missingObjectError(queryName);
+    auto db = openWithObject(databasePath(), queryName);
+    if (!db) return db.error();
 
-    auto stmt = db.prepare(u"SELECT * FROM "_s + quoteSqlIdentifier(queryName));
-    if (!stmt) failPrepare(stmt.error(), queryName);
+    auto stmt = db->prepare(u"SELECT * FROM "_s + quoteSqlIdentifier(queryName));
+    if (!stmt) return prepareError(stmt.error(), queryName);
     TableRecords records;
     for (;;) {
         auto row = stmt->step();
-        if (!row) failPrepare(row.error(), queryName);
+        if (!row) return prepareError(row.error(), queryName);
         if (!row.value()) break;
         QList<double> fields;
         fields.reserve(stmt->columnCount());
         for (int c = 0; c < stmt->columnCount(); ++c) {
             const auto kind = stmt->columnKind(c);
             if (kind != SqliteStatement::Kind::Integer && kind != SqliteStatement::Kind::Real)
-                throw vb::typeMismatchError(u"в «"_s + queryName + u"», запись "_s +
-                                            QString::number(records.size() + 1) + u", поле «"_s +
-                                            stmt->columnName(c) + u"» — не число"_s);
+                return toError(vb::typeMismatchError(u"в «"_s + queryName + u"», запись "_s +
+                                                     QString::number(records.size() + 1) + u", поле «"_s +
+                                                     stmt->columnName(c) + u"» — не число"_s));
             fields.append(stmt->columnDouble(c));
         }
         records.append(fields);
@@ -79,21 +89,20 @@ TableRecords SqliteReferenceTables::records(const QString& queryName) {
     return records;
 }
 
-std::optional<QString> SqliteReferenceTables::exerciseDescription(int exercise) {
+Result<std::optional<QString>> SqliteReferenceTables::exerciseDescription(int exercise) {
     const QString table = u"ExercisesKLP"_s;
-    SqliteDatabase db = openDatabase(databasePath());
-    auto exists = db.hasObject(table);
-    if (!exists) failUnreadable(databasePath(), exists.error());
-    if (!exists.value()) throw missingObjectError(table);
+    auto db = openWithObject(databasePath(), table);
+    if (!db) return db.error();
 
-    auto stmt = db.prepare(u"SELECT exercise, OpisKratko FROM ExercisesKLP WHERE exercise = ?1"_s);
-    if (!stmt) failPrepare(stmt.error(), table);
-    if (auto s = stmt->bind(1, static_cast<long long>(exercise)); !s) fail(s.error());
+    auto stmt = db->prepare(u"SELECT exercise, OpisKratko FROM ExercisesKLP WHERE exercise = ?1"_s);
+    if (!stmt) return prepareError(stmt.error(), table);
+    if (auto s = stmt->bind(1, static_cast<long long>(exercise)); !s) return databaseError(s.error());
     auto row = stmt->step();
-    if (!row) failPrepare(row.error(), table);
-    if (!row.value()) return std::nullopt;
+    if (!row) return prepareError(row.error(), table);
+    if (!row.value()) return std::optional<QString>();
     // An empty description reads as an empty text, as a missing value joins a text.
-    return stmt->columnKind(1) == SqliteStatement::Kind::Null ? QString() : stmt->columnText(1);
+    return std::optional<QString>(stmt->columnKind(1) == SqliteStatement::Kind::Null ? QString()
+                                                                                      : stmt->columnText(1));
 }
 
 } // namespace skyledger

@@ -14,9 +14,9 @@ public:
 
     // The records of one of the twelve reference views. Any other name is reported as missing
     // and never reaches SQL text.
-    TableRecords records(const QString& queryName) override;
+    Result<TableRecords> records(const QString& queryName) override;
     // OpisKratko of the first ExercisesKLP row of that number; the number is bound, never spliced.
-    std::optional<QString> exerciseDescription(int exercise) override;
+    Result<std::optional<QString>> exerciseDescription(int exercise) override;
 
     QString databasePath() const;
 

@@ -22,7 +22,8 @@ namespace skyledger {
 
 namespace {
 
-// The splash stays up and keeps painting, but takes no input, as in the original load delay.
+// The splash stays up for the pause and keeps painting, but takes no input: a click cannot reach a
+// window that is not ready yet.
 void holdSplash(std::chrono::milliseconds pause) {
     QEventLoop loop;
     QTimer::singleShot(pause, &loop, &QEventLoop::quit);

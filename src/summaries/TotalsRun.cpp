@@ -147,7 +147,8 @@ TotalsOutcome RunTotals(const PeriodChoice& choice, TotalsRunEnvironment& env) {
         return TotalsOutcome::Printed;
     }
     if (env.hideSummaries) env.hideSummaries();
-    if (env.showLogbook) env.showLogbook(kTotalsSheet);
+    // The sheet the run left active: Лист4 with the totals, or Лист2 when mixed types skipped them.
+    if (env.showLogbook) env.showLogbook(book.sheet(book.activeSheet).name);
     return TotalsOutcome::Shown;
 }
 

@@ -119,11 +119,11 @@ private slots:
         const auto run = test::runCli({u"tables"_s, u"import"_s, dir.path()}, target.path());
         QVERIFY2(run.status == 0, qPrintable(run.err));
         SqliteReferenceTables tables(target.path());
-        QCOMPARE(tables.records(u"Z_Time_Pod_L39"_s), (TableRecords{{600, 300}, {200, 100.5}, {400, 200}}));
-        QCOMPARE(tables.records(u"Z_Time_Obl_Su24"_s), (TableRecords{{0, 1000, 2000}, {200, 300.5, 500}}));
-        QCOMPARE(tables.exerciseDescription(7), std::optional<QString>(u"КБП Зад.1 полёт, \"особый\""_s));
-        QCOMPARE(tables.exerciseDescription(8), std::optional<QString>(u"КБП Зад.1 две\nстроки"_s));
-        QVERIFY(!tables.exerciseDescription(1).has_value());
+        QCOMPARE(tables.records(u"Z_Time_Pod_L39"_s).value(), (TableRecords{{600, 300}, {200, 100.5}, {400, 200}}));
+        QCOMPARE(tables.records(u"Z_Time_Obl_Su24"_s).value(), (TableRecords{{0, 1000, 2000}, {200, 300.5, 500}}));
+        QCOMPARE(tables.exerciseDescription(7).value(), std::optional<QString>(u"КБП Зад.1 полёт, \"особый\""_s));
+        QCOMPARE(tables.exerciseDescription(8).value(), std::optional<QString>(u"КБП Зад.1 две\nстроки"_s));
+        QVERIFY(!tables.exerciseDescription(1).value().has_value());
     }
 
     void badFilesAreRefused_data() {

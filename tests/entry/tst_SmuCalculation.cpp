@@ -551,14 +551,6 @@ private slots:
         QCOMPARE(c.state.BelowCloudQuery, u"left"_s);
     }
 
-    void exerciseLookupPreparedForL39() {
-        Calc c;
-        c.enter({u"txtBal=5"_s, u"txtUpr=05"_s});
-        c.press();
-        QVERIFY(c.state.ExerciseQueryPrepared);
-        QCOMPARE(c.state.ExerciseQuery, u"05"_s);
-    }
-
     // The shipped sample database (data/reference): Л-39 below-cloud 300 m 153 s, 400 m 174 s,
     // 450 m 185 s; Л-39 grid at base 400: top 2500 480 s, top 3000 603 s; base 500: 458, 582 s.
     // Су-25 below-cloud 500 m 188 s; Су-25 grid at base 500, thickness 1000: 186 s.

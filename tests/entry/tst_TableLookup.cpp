@@ -20,9 +20,10 @@ TableRecords exampleGrid() {
 }
 
 // Runs a lookup that must fail and returns its error.
-template <typename F> VbError errorOf(F&& lookup) {
+template <typename F> VbError errorOf(F&& call) {
     try {
-        lookup();
+        const auto result = call();
+        if (!result.ok()) return VbError{result.error().number, result.error().message};
     } catch (const VbError& e) {
         return e;
     }
@@ -80,7 +81,7 @@ private slots:
     void oneKeyOutside() {
         QFETCH(int, key);
         const TableRecords t = {{400, 200}, {200, 120}, {600, 300}};
-        const VbError e = errorOf([&] { OneKeyLookup(t, Int16::from(key), belowL39); });
+        const VbError e = errorOf([&] { return OneKeyLookup(t, Int16::from(key), belowL39); });
         QCOMPARE(e.number, 5);
         QVERIFY2(e.description.contains(u"«Z_Time_Pod_L39»"_s), qPrintable(e.description));
         QVERIFY(e.description.contains(u"Л-39"_s));
@@ -89,12 +90,12 @@ private slots:
     }
 
     void oneKeyBadTables() {
-        QCOMPARE(errorOf([] { OneKeyLookup({}, Int16(0), belowL39); }).number, 5);
-        QCOMPARE(errorOf([] { OneKeyLookup({{200}}, Int16(200), belowL39); }).number, 5);
+        QCOMPARE(errorOf([] { return OneKeyLookup({}, Int16(0), belowL39); }).number, 5);
+        QCOMPARE(errorOf([] { return OneKeyLookup({{200}}, Int16(200), belowL39); }).number, 5);
         // A stored time beyond 16 bits is the overflow of the integer it is returned as.
-        QCOMPARE(errorOf([] { OneKeyLookup({{200, 40000}, {400, 1}}, Int16(200), belowL39); }).number, 6);
+        QCOMPARE(errorOf([] { return OneKeyLookup({{200, 40000}, {400, 1}}, Int16(200), belowL39); }).number, 6);
         // An interpolated time beyond 16 bits overflows too.
-        QCOMPARE(errorOf([] { OneKeyLookup({{0, 0}, {2, 65540}}, Int16(1), belowL39); }).number, 6);
+        QCOMPARE(errorOf([] { return OneKeyLookup({{0, 0}, {2, 65540}}, Int16(1), belowL39); }).number, 6);
     }
 
     void twoKey_data() {
@@ -157,7 +158,7 @@ private slots:
         QFETCH(QString, view);
         QFETCH(QString, names);
         const VbError e =
-            errorOf([&] { TwoKeyLookup(exampleGrid(), Int16::from(base), Int16::from(columnKey), view); });
+            errorOf([&] { return TwoKeyLookup(exampleGrid(), Int16::from(base), Int16::from(columnKey), view); });
         QCOMPARE(e.number, 5);
         QVERIFY2(e.description.contains(names), qPrintable(e.description));
         QVERIFY(e.description.contains(u"«"_s + view + u"»"_s));
@@ -174,7 +175,7 @@ private slots:
     }
     void twoKeyBadGrids() {
         QFETCH(TableRecords, grid);
-        const VbError e = errorOf([&] { TwoKeyLookup(grid, Int16(300), Int16(1500), gridL39); });
+        const VbError e = errorOf([&] { return TwoKeyLookup(grid, Int16(300), Int16(1500), gridL39); });
         QCOMPARE(e.number, 5);
         QVERIFY2(e.description.contains(u"«Z_Time_Obl_L39»"_s), qPrintable(e.description));
     }
@@ -205,7 +206,7 @@ private slots:
         s.CloudTop = Int16::from(cloudTop);
         s.MaxAltitude = Int16::from(maxAltitude);
         s.FlightTime = 3600;
-        LookupCloudTimes(s, tables);
+        QVERIFY(LookupCloudTimes(s, tables).ok());
         QCOMPARE(s.TimeBelowClouds.value(), belowClouds);
         QCOMPARE(s.TimeInClouds.value(), inClouds);
         QCOMPARE(tables.recordsCalls(), 2);
@@ -220,19 +221,19 @@ private slots:
         s.MaxAltitude = 1000; // stays in the clouds: the grid is still required
         s.FlightTime = 3600;
         MemoryReferenceTables noGrid({{belowL39, {{200, 120}, {400, 200}}}});
-        VbError e = errorOf([&] { LookupCloudTimes(s, noGrid); });
+        VbError e = errorOf([&] { return LookupCloudTimes(s, noGrid); });
         QCOMPARE(e.number, 3078);
         QVERIFY(e.description.contains(u"«Z_Time_Obl_L39»"_s));
 
         MemoryReferenceTables empty;
-        e = errorOf([&] { LookupCloudTimes(s, empty); });
+        e = errorOf([&] { return LookupCloudTimes(s, empty); });
         QCOMPARE(e.number, 3078);
         QVERIFY(e.description.contains(u"«Z_Time_Pod_L39»"_s));
 
         // The flight time minus the time below the clouds leaves 16 bits.
         MemoryReferenceTables tables({{belowL39, {{200, 120}, {400, 200}}}, {gridL39, exampleGrid()}});
         s.FlightTime = -32768;
-        QCOMPARE(errorOf([&] { LookupCloudTimes(s, tables); }).number, 6);
+        QCOMPARE(errorOf([&] { return LookupCloudTimes(s, tables); }).number, 6);
     }
 
     void hoodTime_data() {
@@ -254,7 +255,7 @@ private slots:
         s.CloudBase = 777;
         s.HoodCloseHeight = Int16::from(closeHeight);
         s.HoodOpenHeight = Int16::from(openHeight);
-        LookupHoodTime(s, tables);
+        QVERIFY(LookupHoodTime(s, tables).ok());
         QCOMPARE(s.TimeOutsideHood.value(), outsideHood);
         QCOMPARE(s.CloudBase.value(), 777);
     }
@@ -265,7 +266,7 @@ private slots:
         s.BelowCloudQuery = belowL39;
         s.HoodCloseHeight = 20000;
         s.HoodOpenHeight = 20000;
-        QCOMPARE(errorOf([&] { LookupHoodTime(s, tables); }).number, 6);
+        QCOMPARE(errorOf([&] { return LookupHoodTime(s, tables); }).number, 6);
     }
 };
 

@@ -46,6 +46,10 @@ public:
         events << u"input"_s;
         return {};
     }
+    YesNoCancel askYesNoCancel(const QString&, const QString&, MessageIcon) override {
+        events << u"question"_s;
+        return YesNoCancel::No;
+    }
     void showMainWindow() override { events << u"main window shown"_s; }
     void hideMainWindow() override { events << u"main window hidden"_s; }
 

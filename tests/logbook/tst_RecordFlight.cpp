@@ -117,8 +117,6 @@ private slots:
         QCOMPARE(recorded->sheet, u"Лист1"_s);
         QCOMPARE(recorded->firstRow, 9);
         QCOMPARE(recorded->captionRow, std::optional<int>(7));
-        QCOMPARE(f.state.TargetCell, u"$M$9"_s);
-        QCOMPARE(f.state.BlockOffset, 2);
 
         const auto& s = sheet1(book);
         QCOMPARE(textAt(s, 7, E), u"Сентябрь  2004 г."_s);

@@ -19,7 +19,8 @@ namespace {
 
 template <typename F> VbError errorOf(F&& call) {
     try {
-        call();
+        const auto result = call();
+        if (!result.ok()) return VbError{result.error().number, result.error().message};
     } catch (const VbError& e) {
         return e;
     }
@@ -57,7 +58,7 @@ private slots:
     void sampleTablesCoverTheForm() {
         SqliteReferenceTables tables(sample_.path());
         for (const QString& view : referenceViewNames()) {
-            const TableRecords records = tables.records(view);
+            const TableRecords records = tables.records(view).value();
             QVERIFY2(!records.isEmpty(), qPrintable(view));
             for (const auto& rec : records)
                 for (double v : rec)
@@ -90,15 +91,15 @@ private slots:
     void sampleExercisesReadBothWays() {
         SqliteReferenceTables tables(sample_.path());
         for (int n = 1; n <= 234; ++n) {
-            const auto d = tables.exerciseDescription(n);
+            const auto d = tables.exerciseDescription(n).value();
             QVERIFY2(d.has_value(), qPrintable(QString::number(n)));
             // The instructor's entry drops the first 10 characters, the crew entry the first 4.
             QVERIFY2(d->startsWith(u"КБП Зад."_s) && d->at(9) == u' ' && d->size() > 12, qPrintable(*d));
             QVERIFY(!d->mid(10).startsWith(u' '));
             QVERIFY(d->mid(4).startsWith(u"Зад."_s));
         }
-        QVERIFY(!tables.exerciseDescription(0).has_value());
-        QVERIFY(!tables.exerciseDescription(235).has_value());
+        QVERIFY(!tables.exerciseDescription(0).value().has_value());
+        QVERIFY(!tables.exerciseDescription(235).value().has_value());
     }
 
     // End to end on the shipped Л-39 tables: base 700 m lies between the grid's bases 600 and
@@ -114,13 +115,13 @@ private slots:
         s.CloudKey = 2000;
         s.MaxAltitude = 3000;
         s.FlightTime = 3600;
-        LookupCloudTimes(s, tables);
+        QVERIFY(LookupCloudTimes(s, tables).ok());
         QCOMPARE(s.TimeBelowClouds.value(), 239);
         QCOMPARE(s.TimeInClouds.value(), 295);
 
         s.HoodCloseHeight = 600;
         s.HoodOpenHeight = 800;
-        LookupHoodTime(s, tables);
+        QVERIFY(LookupHoodTime(s, tables).ok());
         QCOMPARE(s.TimeOutsideHood.value(), 239);
     }
 
@@ -129,8 +130,8 @@ private slots:
         const QByteArray before = fileHash(path);
         SqliteReferenceTables tables(sample_.path());
         for (const QString& view : referenceViewNames())
-            tables.records(view);
-        tables.exerciseDescription(5);
+            QVERIFY(tables.records(view).ok());
+        QVERIFY(tables.exerciseDescription(5).ok());
         QCOMPARE(fileHash(path), before);
         QCOMPARE(QDir(sample_.path()).entryList(QDir::Files), QStringList{u"FlightTables1.db"_s});
     }
@@ -138,10 +139,10 @@ private slots:
     void missingDatabaseIsNotCreated() {
         QTemporaryDir empty;
         SqliteReferenceTables tables(empty.path());
-        VbError e = errorOf([&] { tables.records(u"Z_Time_Pod_L39"_s); });
+        VbError e = errorOf([&] { return tables.records(u"Z_Time_Pod_L39"_s); });
         QCOMPARE(e.number, 3024);
         QVERIFY2(e.description.contains(u"FlightTables1.db"_s), qPrintable(e.description));
-        e = errorOf([&] { tables.exerciseDescription(1); });
+        e = errorOf([&] { return tables.exerciseDescription(1); });
         QCOMPARE(e.number, 3024);
         QVERIFY(QDir(empty.path()).isEmpty());
     }
@@ -154,13 +155,13 @@ private slots:
         f.write(QByteArray("not a database, just text").repeated(100));
         f.close();
         SqliteReferenceTables tables(dir.path());
-        const VbError e = errorOf([&] { tables.records(u"Z_Time_Obl_Su24"_s); });
+        const VbError e = errorOf([&] { return tables.records(u"Z_Time_Obl_Su24"_s); });
         QCOMPARE(e.number, 3049);
         QVERIFY2(e.description.contains(u"Не удалось прочитать базу данных"_s) &&
                      e.description.contains(u"FlightTables1.db"_s) &&
                      e.description.contains(u"not a database"_s),
                  qPrintable(e.description));
-        QCOMPARE(errorOf([&] { tables.exerciseDescription(1); }).number, 3049);
+        QCOMPARE(errorOf([&] { return tables.exerciseDescription(1); }).number, 3049);
     }
 
     void missingObjects_data() {
@@ -194,11 +195,13 @@ private slots:
         const QString path = makeDatabase(dir, sql);
         QVERIFY2(QFile::exists(path), qPrintable(path));
         SqliteReferenceTables tables(dir.path());
-        const VbError e = errorOf([&] {
-            if (ask == u"#")
-                tables.exerciseDescription(1);
-            else
-                tables.records(ask);
+        const VbError e = errorOf([&]() -> Status {
+            if (ask == u"#") {
+                const auto description = tables.exerciseDescription(1);
+                return description ? Status() : Status(description.error());
+            }
+            const auto records = tables.records(ask);
+            return records ? Status() : Status(records.error());
         });
         QCOMPARE(e.number, number);
         QVERIFY2(e.description.contains(names), qPrintable(e.description));
@@ -215,12 +218,12 @@ private slots:
         for (const QString& name :
              {u"Z_Time_Pod_L39\"; DROP TABLE Pod_L39; --"_s, u"Z_Time_Pod_L39 UNION SELECT 1, 2"_s,
               u"sqlite_master"_s, u"Pod_L39"_s}) {
-            const VbError e = errorOf([&] { tables.records(name); });
+            const VbError e = errorOf([&] { return tables.records(name); });
             QCOMPARE(e.number, 3078);
             QVERIFY(e.description.contains(name));
         }
         QCOMPARE(fileHash(path), before);
-        QVERIFY(!tables.records(u"Z_Time_Pod_L39"_s).isEmpty());
+        QVERIFY(!tables.records(u"Z_Time_Pod_L39"_s).value().isEmpty());
     }
 
     // The exercise field's text becomes a number before it reaches the database ("the number of
@@ -229,8 +232,8 @@ private slots:
         SqliteReferenceTables tables(sample_.path());
         const int number = static_cast<int>(leadingNumber(u"1; DROP TABLE ExercisesKLP"_s));
         QCOMPARE(number, 1);
-        QCOMPARE(tables.exerciseDescription(number), tables.exerciseDescription(1));
-        QVERIFY(tables.exerciseDescription(234).has_value());
+        QCOMPARE(tables.exerciseDescription(number).value(), tables.exerciseDescription(1).value());
+        QVERIFY(tables.exerciseDescription(234).value().has_value());
         QCOMPARE(quoteSqlIdentifier(u"a\"b"_s), u"\"a\"\"b\""_s);
     }
 
@@ -239,8 +242,8 @@ private slots:
         makeDatabase(dir, u"CREATE TABLE ExercisesKLP (exercise, OpisKratko); INSERT INTO ExercisesKLP VALUES"
                           u" (7, 'первое'), (7, 'второе'), (8, NULL);"_s);
         SqliteReferenceTables tables(dir.path());
-        QCOMPARE(tables.exerciseDescription(7), std::optional<QString>(u"первое"_s));
-        QCOMPARE(tables.exerciseDescription(8), std::optional<QString>(QString()));
+        QCOMPARE(tables.exerciseDescription(7).value(), std::optional<QString>(u"первое"_s));
+        QCOMPARE(tables.exerciseDescription(8).value(), std::optional<QString>(QString()));
     }
 
     void writeFailureLeavesNothing() {

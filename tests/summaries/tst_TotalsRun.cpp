@@ -409,6 +409,11 @@ void tst_TotalsRun::mixedTypesSkipBreakdownSilently() {
         QVERIFY(xlrdSheet(dump, u"Лист2"_s)[u"window"].toObject()[u"sheet_visible"].toBool());
     }
 
+    // Not printed, the logbook is shown at the sheet the run left active.
+    QVERIFY(fx.save(h.dir.path()));
+    QCOMPARE(h.run(option(PeriodOption::CurrentMonth), QDate(2004, 9, 30)), TotalsOutcome::Shown);
+    QCOMPARE(h.shown, QStringList{u"Лист2"_s});
+
     // The next run starts from an empty Лист2: one type in October, no stale September rows.
     LogbookFixture fx2;
     fx2.flight(flightOn(QDate(2004, 10, 1), 1));

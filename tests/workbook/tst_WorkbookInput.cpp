@@ -114,6 +114,13 @@ private slots:
         QTest::newRow("clock time wraps") << 1.5 << u"h:mm"_s << false << u"12:00"_s;
         QTest::newRow("time with seconds") << (3600.0 + 125) / 86400 << u"h:mm:ss"_s << false << u"1:02:05"_s;
         QTest::newRow("minutes not months") << 0.5 + 7.0 / 1440 << u"hh:mm"_s << false << u"12:07"_s;
+        QTest::newRow("last date") << 2958465.5 << u"dd.mm.yyyy"_s << false << u"31.12.9999"_s;
+        QTest::newRow("beyond the last date") << 2958466.0 << u"dd.mm.yyyy"_s << false << u"########"_s;
+        QTest::newRow("beyond the last 1904 date") << 2957004.0 << u"dd.mm.yyyy"_s << true << u"########"_s;
+        QTest::newRow("huge under a date") << 1e300 << u"dd.mm.yy"_s << false << u"########"_s;
+        QTest::newRow("huge duration") << 1e300 << u"[h]:mm"_s << false << u"########"_s;
+        QTest::newRow("not a number under a date") << std::nan("") << u"d"_s << false << u"########"_s;
+        QTest::newRow("negative date") << -1.0 << u"dd.mm.yy"_s << false << u"########"_s;
         QTest::newRow("month and year") << 38254.0 << u"mm.yy"_s << false << u"09.04"_s;
         QTest::newRow("text format shows number") << 12.0 << u"@"_s << false << u"12"_s;
         QTest::newRow("unknown fraction falls back") << 0.5 << u"# ?/?"_s << false << u"0.5"_s;
@@ -145,3 +152,5 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestWorkbookInput)
 #include "tst_WorkbookInput.moc"
+
+#include <cmath>

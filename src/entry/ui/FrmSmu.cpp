@@ -43,6 +43,10 @@ public:
         show_();
         return inner_.askText(title, prompt, defaultText);
     }
+    YesNoCancel askYesNoCancel(const QString& title, const QString& text, MessageIcon icon) override {
+        show_();
+        return inner_.askYesNoCancel(title, text, icon);
+    }
 
 private:
     UserDialogs& inner_;
@@ -330,8 +334,12 @@ void FrmSmu::connectHandlers() {
 
     cboTyp_->installEventFilter(this);
     txtDate_->installEventFilter(this);
-    connect(tmrAlarm_, &QTimer::timeout, this,
-            [this] { run([this](EntryForm& form, UserDialogs&) { tmrAlarm_Timer(form, state_); }); });
+    connect(tmrAlarm_, &QTimer::timeout, this, [this] {
+        // While a procedure of the form waits in a message box, a tick would change the form under
+        // it and be overwritten when it ends; the blinking goes on once the message is closed.
+        if (running_) return;
+        run([this](EntryForm& form, UserDialogs&) { tmrAlarm_Timer(form, state_); });
+    });
 
     connect(cmdOK_, &QPushButton::clicked, this, [this] {
         run([this](EntryForm& form, UserDialogs& dialogs) { cmdOK_Click(form, state_, dialogs, tables_); });

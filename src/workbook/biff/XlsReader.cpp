@@ -12,6 +12,7 @@
 
 #include <map>
 #include <new>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -1038,7 +1039,14 @@ Result<Workbook> loadWorkbook(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Error{u"Не удаётся открыть файл книги «%1»."_s.arg(path), file.errorString()};
-    return readWorkbook(file.readAll());
+    // Reading the file is part of reading the book: running out of memory here is an error too.
+    QByteArray bytes;
+    try {
+        bytes = file.readAll();
+    } catch (const std::bad_alloc&) {
+        return damaged(u"не хватило памяти при чтении"_s);
+    }
+    return readWorkbook(bytes);
 }
 
 } // namespace skyledger::xls

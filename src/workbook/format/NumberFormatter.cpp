@@ -138,7 +138,10 @@ QString pad2(qint64 v) {
 // A date and time section: d, dd, ddd, dddd, m..mmmm, yy, yyyy, h, hh, mm (minutes next to h or
 // s), ss, [h], [m], [s], fractions of a second after s, AM/PM and literal text.
 QString formatDateTime(double serial, const QString& section, bool date1904) {
-    if (serial < 0) return u"########"_s;
+    // Dates and times run from serial 0 to the last moment of 31.12.9999; a value outside (NaN
+    // included) is shown as a row of hashes, and never reaches the integer arithmetic below.
+    const double endOfSerials = date1904 ? 2957004.0 : 2958466.0;
+    if (!(serial >= 0 && serial < endOfSerials)) return u"########"_s;
     // Count the fraction digits shown after seconds, to round the time to what is displayed.
     int fractionDigits = 0;
     {
