@@ -1,5 +1,6 @@
 #include "base/CsvFile.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
@@ -14,7 +15,8 @@ Error fileError(const QString& file, int line, const QString& what) {
 
 } // namespace
 
-Result<QList<CsvRecord>> parseCsv(const QString& text, const QString& file, QChar separator) {
+Result<QList<CsvRecord>> parseCsv(const QString& text, const QString& file, QChar separator,
+                                  qsizetype stopAfter) {
     QList<CsvRecord> records;
     CsvRecord current;
     QString field;
@@ -49,7 +51,8 @@ Result<QList<CsvRecord>> parseCsv(const QString& text, const QString& file, QCha
                     quoted = false;
                 }
             } else {
-                if (ch == u'\n') ++line;
+                // A line break inside quotes is kept as it is, CR LF and a lone CR counted once.
+                if (ch == u'\n' || (ch == u'\r' && (i + 1 >= text.size() || text.at(i + 1) != u'\n'))) ++line;
                 field += ch;
             }
             continue;
@@ -64,11 +67,12 @@ Result<QList<CsvRecord>> parseCsv(const QString& text, const QString& file, QCha
         } else if (ch == separator) {
             endField();
             lineHasData = true;
-        } else if (ch == u'\r') {
-            continue;
-        } else if (ch == u'\n') {
+        } else if (ch == u'\n' || ch == u'\r') {
+            // Lines end in LF, CR LF or (old Mac programs) a lone CR.
+            if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
             endRecord();
             ++line;
+            if (stopAfter >= 0 && records.size() > stopAfter) return records;
         } else {
             if (wasQuoted) {
                 if (!ch.isSpace()) return fileError(file, line, u"текст после закрывающей кавычки"_s);
@@ -83,16 +87,16 @@ Result<QList<CsvRecord>> parseCsv(const QString& text, const QString& file, QCha
     return records;
 }
 
-Result<QList<CsvRecord>> readCsvBytes(QByteArray bytes, const QString& name) {
+Result<QList<CsvRecord>> readCsvBytes(QByteArray bytes, const QString& name, qsizetype stopAfter) {
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3); // spreadsheet programs start UTF-8 with a mark
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError()) return Error{u"Файл «"_s + name + u"» не в кодировке UTF-8"_s, {}};
     // Spreadsheet programs set to a locale with a decimal comma save CSV with semicolons; the first
     // line tells which separator the file uses (numbers may then carry a decimal comma).
-    const QString firstLine = text.section(u'\n', 0, 0);
+    const QString firstLine = text.left(text.indexOf(QRegularExpression(u"[\r\n]"_s)));
     const QChar separator = firstLine.contains(u';') && !firstLine.contains(u',') ? u';' : u',';
-    return parseCsv(text, name, separator);
+    return parseCsv(text, name, separator, stopAfter);
 }
 
 } // namespace skyledger

@@ -1,7 +1,5 @@
 #include "base/DateText.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -9,7 +7,15 @@ using namespace Qt::StringLiterals;
 namespace skyledger {
 
 QString dateToText(const QDate& date) {
-    return date.toString(u"dd.MM.yy"_s);
+    if (!date.isValid() || date.year() < 0) return date.toString(u"dd.MM.yy"_s);
+    // Written out by hand: QDate::toString goes through the calendar and locale machinery, and
+    // an import turns tens of thousands of dates into text.
+    const int digits[] = {date.day() / 10, date.day() % 10, date.month() / 10, date.month() % 10,
+                          date.year() % 100 / 10, date.year() % 10};
+    QString text(8, u'.');
+    for (int k = 0; k < 6; ++k)
+        text[k + k / 2] = QChar(u'0' + digits[k]);
+    return text;
 }
 
 int fullYearOfTwoDigits(int yy) {
@@ -17,13 +23,34 @@ int fullYearOfTwoDigits(int yy) {
 }
 
 std::optional<QDate> parseDateText(const QString& text) {
-    static const QRegularExpression re(uR"(^\s*(\d{1,2})\.(\d{1,2})\.(\d{2}|\d{4})\s*$)"_s);
-    const auto m = re.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    const int day = m.captured(1).toInt();
-    const int month = m.captured(2).toInt();
-    int year = m.captured(3).toInt();
-    if (m.captured(3).size() == 2) year = fullYearOfTwoDigits(year);
+    // d.m.yy with 1-2 digit day and month, a 2- or 4-digit year, ASCII blanks around; read by
+    // hand rather than by a regular expression, as an import reads one a line.
+    const auto blank = [](QChar c) { return c == u' ' || (c.unicode() >= 9 && c.unicode() <= 13); };
+    qsizetype from = 0, to = text.size();
+    while (from < to && blank(text.at(from)))
+        ++from;
+    while (to > from && blank(text.at(to - 1)))
+        --to;
+    int parts[3] = {0, 0, 0};
+    int lengths[3] = {0, 0, 0};
+    int part = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'.' && part < 2) {
+            ++part;
+        } else if (c.unicode() >= u'0' && c.unicode() <= u'9' && lengths[part] < 4) {
+            parts[part] = parts[part] * 10 + (c.unicode() - u'0');
+            ++lengths[part];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (part != 2 || lengths[0] < 1 || lengths[0] > 2 || lengths[1] < 1 || lengths[1] > 2 ||
+        (lengths[2] != 2 && lengths[2] != 4))
+        return std::nullopt;
+    const int day = parts[0];
+    const int month = parts[1];
+    const int year = lengths[2] == 2 ? fullYearOfTwoDigits(parts[2]) : parts[2];
     const QDate d(year, month, day);
     if (!d.isValid()) return std::nullopt;
     return d;

@@ -2,8 +2,12 @@
 #include "cli/EntryFormReport.h"
 #include "cli/RecordReport.h"
 
+#include "cli/FlightImport.h"
+
 #include "base/CsvFile.h"
 #include "logbook/LogbookFile.h"
+#include "reference/MemoryReferenceTables.h"
+#include "reference/ReferenceDatabase.h"
 #include "reference/SqliteReferenceTables.h"
 #include "workbook/biff/XlsReader.h"
 #include "workbook/biff/XlsSave.h"
@@ -37,20 +41,82 @@ QString checkHeader(const QStringList& header) {
     return {};
 }
 
-// The form of one flight line: the non-empty cells as NAME=VALUE, in the order of the columns.
-QStringList assignmentsOf(const QStringList& header, const QStringList& fields) {
-    QStringList out;
-    for (qsizetype i = 0; i < header.size(); ++i)
-        if (!fields.at(i).isEmpty()) out.append(header.at(i) + u'=' + fields.at(i));
-    return out;
+// The form of one flight line: the control names of the non-empty cells and their values, in
+// the order of the columns (an empty cell leaves the field as a fresh form has it).
+std::pair<QStringList, QStringList> filledCells(const QStringList& header, const QStringList& fields) {
+    QStringList names, values;
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        if (fields.at(i).isEmpty()) continue;
+        names.append(header.at(i));
+        values.append(fields.at(i));
+    }
+    return {names, values};
 }
 
 } // namespace
 
-// import FILE.csv: records the flights of a CSV file (one flight a line, the entry form's control
-// names as column headers) in file order, as "Считать" and "Записать" would. All or nothing: the
-// flights are written into the logbook in memory and saved once at the end; the first line that
-// would be refused stops the import with its line number and leaves the logbook file unchanged.
+Result<QList<ImportedFlight>> importFlights(const CliContext& ctx, const QList<CsvRecord>& records,
+                                           const QString& csvName) {
+    const QStringList header = records.isEmpty() ? QStringList() : records.first().fields;
+    SharedState state;
+    ScriptedDialogs noDialogs;
+    if (Status present = ensureLogbookForCli(ctx, state, noDialogs); !present) return present.error();
+    const QString logbookPath = logbookFilePath(ctx.programDir, state.LogbookFileName);
+    auto book = xls::loadWorkbook(logbookPath);
+    if (!book)
+        return Error{u"Аэротетрадь "_s + QDir::toNativeSeparators(logbookPath) + u" не открывается: "_s +
+                         book.error().text() + u" Ничего не записано."_s,
+                     {}};
+
+    // The tables do not change during an import: read whole once, they answer every line from
+    // memory. A database that does not read whole is asked line by line, so that a line fails with
+    // the calculation's own message.
+    SqliteReferenceTables database(ctx.programDir);
+    std::optional<MemoryReferenceTables> memory;
+    if (auto data = readReferenceDatabase(database.databasePath()))
+        memory.emplace(std::move(data->views), std::move(data->exercises));
+    ReferenceTables& tables = memory ? static_cast<ReferenceTables&>(*memory) : database;
+    FlightAppender appender(book.value());
+    QList<ImportedFlight> imported;
+    for (qsizetype i = 1; i < records.size(); ++i) {
+        const CsvRecord& record = records.at(i);
+        const auto lineRefusal = [&](const QString& why) {
+            return Error{u"Файл «"_s + csvName + u"», строка "_s + QString::number(record.line) + u": "_s + why +
+                             u" Импорт остановлен, аэротетрадь не изменена."_s,
+                         {}};
+        };
+        if (record.fields.size() != header.size())
+            return lineRefusal(u"полей "_s + QString::number(record.fields.size()) + u", а столбцов "_s +
+                               QString::number(header.size()) + u"."_s);
+        EntryForm form;
+        const auto [names, values] = filledCells(header, record.fields);
+        if (const QString why = fillEntryForm(ctx, names, values, form, state); !why.isEmpty())
+            return lineRefusal(why);
+        ScriptedDialogs dialogs;
+        const auto run = runCalculation(form, state, dialogs, tables);
+        if (!run) return lineRefusal(run.error().text());
+        if (!form.cmdWriteEnabled) {
+            QString why = u"после расчёта кнопка «Записать» недоступна"_s;
+            if (const auto& refusal = run->writeRefusal)
+                why += u" ("_s + refusal->title + u": "_s + refusal->text + u")"_s;
+            return lineRefusal(why + u"."_s);
+        }
+        if (Status prepared = prepareExerciseText(form, state, tables); !prepared)
+            return lineRefusal(prepared.error().text());
+        const auto recorded = appender.append(form, state);
+        if (!recorded) return lineRefusal(recorded.error().text());
+        imported.append({record.line, recorded.value()});
+    }
+
+    if (Status saved = xls::saveWorkbook(book.value(), logbookPath); !saved)
+        return Error{u"Аэротетрадь "_s + QDir::toNativeSeparators(logbookPath) + u" не сохранена: "_s +
+                         saved.error().text() + u" Ничего не записано."_s,
+                     {}};
+    return imported;
+}
+
+// import FILE.csv: the flights of a CSV file (one flight a line, the entry form's control names as
+// column headers) recorded in file order by importFlights; prints where each went.
 int cmdImport(CliContext& ctx, const QStringList& args) {
     if (args.size() != 1) {
         ctx.err << u"Использование: skyledger-cli import ФАЙЛ.csv"_s << Qt::endl;
@@ -73,67 +139,25 @@ int cmdImport(CliContext& ctx, const QStringList& args) {
     const auto records = readCsvBytes(csv.readAll(), csvName);
     if (!records) return refuse(records.error().text() + u". Ничего не записано."_s);
     if (records->isEmpty()) return refuse(u"Файл «"_s + csvName + u"» пуст. Ничего не записано."_s);
-    const QStringList header = records->first().fields;
-    if (const QString why = checkHeader(header); !why.isEmpty())
+    if (const QString why = checkHeader(records->first().fields); !why.isEmpty())
         return refuse(u"Файл «"_s + csvName + u"», строка 1: "_s + why + u" Ничего не записано."_s);
 
-    SharedState state;
-    ScriptedDialogs noDialogs;
-    if (Status present = ensureLogbookForCli(ctx, state, noDialogs); !present)
-        return refuse(present.error().text());
-    const QString logbookPath = logbookFilePath(ctx.programDir, state.LogbookFileName);
-    auto book = xls::loadWorkbook(logbookPath);
-    if (!book)
-        return refuse(u"Аэротетрадь "_s + QDir::toNativeSeparators(logbookPath) + u" не открывается: "_s +
-                      book.error().text() + u" Ничего не записано."_s);
-
-    SqliteReferenceTables tables(ctx.programDir);
-    QJsonArray flights;
-    QStringList lines;
-    for (qsizetype i = 1; i < records->size(); ++i) {
-        const CsvRecord& record = records->at(i);
-        const auto lineRefusal = [&](const QString& why) {
-            return refuse(u"Файл «"_s + csvName + u"», строка "_s + QString::number(record.line) + u": "_s +
-                          why + u" Импорт остановлен, аэротетрадь не изменена."_s);
-        };
-        if (record.fields.size() != header.size())
-            return lineRefusal(u"полей "_s + QString::number(record.fields.size()) + u", а столбцов "_s +
-                               QString::number(header.size()) + u"."_s);
-        EntryForm form;
-        if (const QString why = fillEntryForm(ctx, assignmentsOf(header, record.fields), form, state);
-            !why.isEmpty())
-            return lineRefusal(why);
-        ScriptedDialogs dialogs;
-        const auto run = runCalculation(form, state, dialogs, tables);
-        if (!run) return lineRefusal(run.error().text());
-        if (!form.cmdWriteEnabled) {
-            QString why = u"после расчёта кнопка «Записать» недоступна"_s;
-            if (const auto& refusal = run->writeRefusal)
-                why += u" ("_s + refusal->title + u": "_s + refusal->text + u")"_s;
-            return lineRefusal(why + u"."_s);
-        }
-        if (Status prepared = prepareExerciseText(form, state, tables); !prepared)
-            return lineRefusal(prepared.error().text());
-        const auto recorded = writeFlight(book.value(), form, state);
-        if (!recorded) return lineRefusal(recorded.error().text());
-        QJsonObject flight = recordedFlightJson(recorded.value());
-        flight.insert(u"line"_s, record.line);
-        flights.append(flight);
-        lines.append(u"Строка "_s + QString::number(record.line) + u": "_s +
-                     recordedFlightText(recorded.value()));
-    }
-
-    if (Status saved = xls::saveWorkbook(book.value(), logbookPath); !saved)
-        return refuse(u"Аэротетрадь "_s + QDir::toNativeSeparators(logbookPath) + u" не сохранена: "_s +
-                      saved.error().text() + u" Ничего не записано."_s);
+    const auto imported = importFlights(ctx, records.value(), csvName);
+    if (!imported) return refuse(imported.error().text());
     if (ctx.json) {
+        QJsonArray flights;
+        for (const ImportedFlight& f : imported.value()) {
+            QJsonObject flight = recordedFlightJson(f.recorded);
+            flight.insert(u"line"_s, f.line);
+            flights.append(flight);
+        }
         ctx.out << QString::fromUtf8(
             QJsonDocument(QJsonObject{{u"imported"_s, flights.size()}, {u"flights"_s, flights}})
                 .toJson(QJsonDocument::Indented));
     } else {
-        for (const QString& line : std::as_const(lines))
-            ctx.out << line << Qt::endl;
-        ctx.out << u"Записано полётов: "_s << flights.size() << Qt::endl;
+        for (const ImportedFlight& f : imported.value())
+            ctx.out << u"Строка "_s << f.line << u": "_s << recordedFlightText(f.recorded) << Qt::endl;
+        ctx.out << u"Записано полётов: "_s << imported->size() << Qt::endl;
     }
     return ExitOk;
 }

@@ -147,15 +147,23 @@ int cmdTotals(CliContext& ctx, const QStringList& args) {
                                  {u"totals"_s, rows}};
         ctx.out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
     } else {
+        // A run that did not total tells why on standard error, like every refusal.
+        QTextStream& shown = done ? ctx.out : ctx.err;
         for (const DialogRecord& m : dialogs.records)
-            ctx.out << u"["_s << m.title << u"] "_s << m.text
-                    << (m.answer.isEmpty() ? QString() : u" → "_s + m.answer) << Qt::endl;
+            shown << u"["_s << m.title << u"] "_s << m.text
+                  << (m.answer.isEmpty() ? QString() : u" → "_s + m.answer) << Qt::endl;
         for (const QString& s : std::as_const(progress.statuses))
-            ctx.out << u"  "_s << s << Qt::endl;
+            shown << u"  "_s << s << Qt::endl;
         for (const QString& l : std::as_const(lines))
             ctx.out << l << Qt::endl;
+        if (!done && dialogs.records.isEmpty()) ctx.err << u"Итоги не подбиты."_s << Qt::endl;
     }
-    return done ? ExitOk : ExitRefused;
+    if (done) return ExitOk;
+    if (ctx.json) {
+        const auto messages = dialogs.messages();
+        ctx.err << (messages.isEmpty() ? u"Итоги не подбиты."_s : messages.last().text) << Qt::endl;
+    }
+    return ExitRefused;
 }
 
 } // namespace skyledger::cli

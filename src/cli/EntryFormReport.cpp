@@ -21,13 +21,22 @@ double shortestValue(float v) {
 
 QString fillEntryForm(const CliContext& ctx, const QStringList& assignments, EntryForm& form,
                       SharedState& state) {
-    form = EntryForm();
-    form.txtDate = dateToText(ctx.today);
+    QStringList names, values;
     for (const QString& assignment : assignments) {
         const auto eq = assignment.indexOf(u'=');
         if (eq <= 0) return u"Ожидается ИМЯ=ЗНАЧЕНИЕ, а не «"_s + assignment + u"»."_s;
-        const QString why = enterField(form, state, assignment.left(eq), assignment.mid(eq + 1));
-        if (!why.isEmpty()) return why;
+        names.append(assignment.left(eq));
+        values.append(assignment.mid(eq + 1));
+    }
+    return fillEntryForm(ctx, names, values, form, state);
+}
+
+QString fillEntryForm(const CliContext& ctx, const QStringList& names, const QStringList& values, EntryForm& form,
+                      SharedState& state) {
+    form = EntryForm();
+    form.txtDate = dateToText(ctx.today);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (const QString why = enterField(form, state, names.at(i), values.at(i)); !why.isEmpty()) return why;
     }
     return {};
 }

@@ -21,6 +21,10 @@ namespace skyledger::cli {
 QString fillEntryForm(const CliContext& ctx, const QStringList& assignments, EntryForm& form,
                       SharedState& state);
 
+// The same from control names and their values side by side (a line of an import).
+QString fillEntryForm(const CliContext& ctx, const QStringList& names, const QStringList& values, EntryForm& form,
+                      SharedState& state);
+
 // Presses "Считать" on the filled form when it can be pressed. Returns the run when the
 // calculation ran to its end, else why it did not (the button unavailable, or the message that
 // ended the calculation early).

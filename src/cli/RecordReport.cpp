@@ -30,8 +30,11 @@ QString recordedFlightText(const RecordedFlight& recorded) {
 Status ensureLogbookForCli(const CliContext& ctx, const SharedState& state, UserDialogs& dialogs) {
     const QString path = logbookFilePath(ctx.programDir, state.LogbookFileName);
     if (QFileInfo(path).isFile()) return {};
-    const Error missing{u"Аэротетради "_s + QDir::toNativeSeparators(path) +
-                            u" нет. Создайте её командой «skyledger-cli ensure». Полёт не записан."_s,
+    const auto other = nonLogbookAt(path);
+    const Error missing{other ? u"Под именем аэротетради "_s + QDir::toNativeSeparators(path) + u" — "_s + *other +
+                                    u", а не файл аэротетради. Уберите или переименуйте это. Полёт не записан."_s
+                              : u"Аэротетради "_s + QDir::toNativeSeparators(path) +
+                                    u" нет. Создайте её командой «skyledger-cli ensure». Полёт не записан."_s,
                         {}};
     dialogs.tell(recordFlightTitle(), missing.text(), MessageIcon::Exclamation);
     return missing;

@@ -43,7 +43,7 @@ const QString* EntryForm::text(const QString& name) const {
 }
 
 QString* EntryForm::text(const QString& name) {
-    const QHash<QString, QString EntryForm::*> plain = {
+    static const QHash<QString, QString EntryForm::*> plain = {
         {u"txtTpolChas"_s, &EntryForm::txtTpolChas},
         {u"txtTpolMin"_s, &EntryForm::txtTpolMin},
         {u"txtBal"_s, &EntryForm::txtBal},

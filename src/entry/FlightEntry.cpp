@@ -2,6 +2,7 @@
 
 #include "base/DateText.h"
 #include "base/VbValue.h"
+#include "entry/FieldRules.h"
 
 using namespace Qt::StringLiterals;
 
@@ -94,25 +95,25 @@ QString enterField(EntryForm& form, SharedState& state, const QString& name, con
         UpdateEntryState(form, state);
         return {};
     }
-    if (name == u"cboTyp") {
-        if (!value.isEmpty() && !form.cboTyp.items.contains(value))
-            return u"Тип самолёта «"_s + value + u"» не из списка: "_s + form.cboTyp.items.join(u", "_s) +
-                   u"."_s;
-        form.cboTyp.choose(value);
-        UpdateEntryState(form, state);
-        cboTyp_LostFocus(form);
-        return {};
-    }
-    if (name == u"cboSys") {
-        form.cboSys.choose(value);
+    // The drop-downs take only their entries (or nothing).
+    if (DropDown* box = name == u"cboTyp" ? &form.cboTyp : name == u"cboSys" ? &form.cboSys : nullptr) {
+        if (!value.isEmpty() && !box->items.contains(value))
+            return (box == &form.cboTyp ? u"Тип самолёта "_s : u"Система посадки "_s) + quotedInput(value) +
+                   u" не из списка: "_s +
+                   box->items.join(u", "_s) + u"."_s;
+        box->choose(value);
+        if (box == &form.cboTyp) {
+            UpdateEntryState(form, state);
+            cboTyp_LostFocus(form);
+        }
         return {};
     }
     QString* text = form.text(name);
     if (!text) return u"В форме нет поля "_s + name + u"."_s;
     const int limit = EntryForm::textLimit(name);
     if (limit > 0 && value.size() > limit)
-        return u"Поле "_s + name + u" принимает не больше "_s + QString::number(limit) + u" симв., а «"_s +
-               value + u"» длиннее."_s;
+        return u"Поле "_s + name + u" принимает не больше "_s + QString::number(limit) + u" симв., а "_s +
+               quotedInput(value) + u" длиннее."_s;
     *text = value;
     static const QStringList watched = {u"txtTpolChas"_s, u"txtTpolMin"_s,  u"txtBal"_s,      u"txtHn"_s,
                                         u"txtHpol"_s,     u"txtShtorkaO"_s, u"txtShtorkaZ"_s, u"txtVidKm"_s};

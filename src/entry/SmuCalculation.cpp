@@ -1,6 +1,7 @@
 #include "entry/SmuCalculation.h"
 
 #include "base/VbValue.h"
+#include "entry/FieldRules.h"
 #include "entry/FlightEntry.h"
 #include "entry/TableLookup.h"
 #include "reference/ReferenceErrors.h"
@@ -255,6 +256,9 @@ CalculationRun cmdOK_Click(EntryForm& form, SharedState& s, UserDialogs& dialogs
         resetWorkingValues(s);
 
         if (const auto noDate = takeFlightDate(form, s)) return stop(CalculationOutcome::BadDate, {*noDate});
+        const auto checked = checkEntryFields(form, tables);
+        if (!checked) return failed(checked.error());
+        if (checked.value()) return stop(CalculationOutcome::BadField, {*checked.value()});
 
         s.MaxAltitude = numberOf(form.txtHpol);
         if (s.MaxAltitude == 0)
@@ -267,11 +271,7 @@ CalculationRun cmdOK_Click(EntryForm& form, SharedState& s, UserDialogs& dialogs
         const auto hours = strictFieldNumber(form.txtTpolChas, u"ч"_s);
         if (!hours) return failed(hours.error());
         s.FlightTime = Int16::fromReal(minutes.value() * 60 + hours.value() * 3600);
-        s.CloudAmount = numberOf(form.txtBal);
-        if (s.CloudAmount > 10) {
-            s.CloudAmount = 10;
-            form.txtBal = u"10"_s;
-        }
+        s.CloudAmount = numberOf(form.txtBal); // 0 to 10: the field rules refuse more
         s.FlightCount = numberOf(form.txtPol);
         s.CloudBase = numberOf(form.txtHn);
         s.CloudTop = numberOf(form.txtHv);

@@ -17,6 +17,7 @@ enum class CalculationOutcome {
     Completed,  // results shown and the entry checked (its messages may still have been shown)
     NoAltitude, // the maximum altitude was 0 or missing
     BadDate,    // the date field does not hold a date
+    BadField,   // a field holds what it cannot mean (FieldRules); the message names each such field
     Overflow,   // a number beyond the 16-bit range; the two overflow messages were shown
     Failed,     // any other error; its number and description were shown
 };

@@ -34,16 +34,10 @@ std::optional<Error> obstacleToCreation(const QString& programDir, const QString
         return Error{u"Аэротетрадь не создана: в папку программы %1 нельзя записывать."_s.arg(
                          QDir::toNativeSeparators(folder.absoluteFilePath())),
                      {}};
-    const QFileInfo target(path);
-    if (target.isDir())
-        return Error{u"Аэротетрадь не создана: по пути %1 уже есть папка. Уберите или переименуйте её."_s.arg(
-                         nativePath),
+    if (const auto other = nonLogbookAt(path))
+        return Error{u"Аэротетрадь не создана: под её именем %1 уже есть %2. Уберите или переименуйте это."_s.arg(
+                         nativePath, *other),
                      {}};
-    if (target.exists() || target.isSymLink())
-        return Error{
-            u"Аэротетрадь не создана: по пути %1 уже есть скрытый, системный или особый файл (или ссылка "
-            u"в никуда). Уберите или переименуйте его."_s.arg(nativePath),
-            {}};
     return std::nullopt;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace skyledger {
 
 struct SharedState;
@@ -15,5 +17,10 @@ QString logbookFilePath(const QString& programDir, const QString& fileName);
 // Windows the hidden attribute; elsewhere a name starting with a dot) and on Windows a system file
 // are not found. The file is neither opened nor read.
 void FindLogbookFile(const QString& programDir, SharedState& state);
+
+// What holds the logbook's name when it is not a file the program takes for the logbook: "папка",
+// "именованный канал (FIFO)", "ссылка на несуществующий файл …", a device, a socket, a hidden or
+// system file; nullopt when nothing is there or the logbook is.
+std::optional<QString> nonLogbookAt(const QString& path);
 
 } // namespace skyledger

@@ -181,10 +181,12 @@ void setCloudBoundary(xls::Worksheet& sheet, int row, const QString& text) {
         sheet.setNumber(row - 1, M, leadingNumber(text));
 }
 
+// Writes the flight's cells into its block; the date column gets its day format when
+// formatDateColumn (once is enough for a run of flights: the blocks below are copies).
 void writeCells(xls::Worksheet& sheet, int r, const EntryForm& form, const SharedState& state,
-                const FlightCells& f) {
+                const FlightCells& f, bool formatDateColumn) {
     sheet.setNumber(r - 1, A, dateToSerial(f.date, sheet.date1904()));
-    xls::setNumberFormat(sheet, xls::CellRange::wholeColumns(A, A), u"d"_s);
+    if (formatDateColumn) xls::setNumberFormat(sheet, xls::CellRange::wholeColumns(A, A), u"d"_s);
     sheet.setText(r - 1, B, form.cboTyp.text);
     sheet.setText(r - 1, C, state.DayNightMark);
     sheet.setText(r - 1, D, form.optTeacher ? u"И"_s : state.SeatMark);
@@ -230,10 +232,14 @@ QString recordFlightTitle() {
 }
 
 int freeBlockRow(const xls::Worksheet& sheet) {
-    int free = FirstBlockRow;
-    for (int r = FirstBlockRow; r <= sheet.rowCount(); r += 2)
-        if (rowHoldsValue(sheet, r) || rowHoldsValue(sheet, r + 1)) free = r + 2;
-    return free;
+    // From the bottom up: below the last flight there is only the prepared empty block, so the
+    // search does not grow with the logbook.
+    const int lastBlock = sheet.rowCount() < FirstBlockRow
+                              ? FirstBlockRow - 2
+                              : FirstBlockRow + (sheet.rowCount() - FirstBlockRow) / 2 * 2;
+    for (int r = lastBlock; r >= FirstBlockRow; r -= 2)
+        if (rowHoldsValue(sheet, r) || rowHoldsValue(sheet, r + 1)) return r + 2;
+    return FirstBlockRow;
 }
 
 std::optional<int> InsertMonthCaption(xls::Worksheet& sheet, int& row, const SharedState& state) {
@@ -257,8 +263,10 @@ Status prepareExerciseText(const EntryForm& form, SharedState& state, ReferenceT
     return {};
 }
 
-Result<RecordedFlight> writeFlight(xls::Workbook& book, const EntryForm& form, SharedState& state) {
-    xls::Worksheet* sheet = book.sheet(flightSheetName());
+FlightAppender::FlightAppender(xls::Workbook& book) : book_(book) {}
+
+Result<RecordedFlight> FlightAppender::append(const EntryForm& form, SharedState& state) {
+    xls::Worksheet* sheet = book_.sheet(flightSheetName());
     if (!sheet)
         return Error{u"В аэротетради нет листа «"_s + flightSheetName() +
                          u"» с записями полётов. Полёт не записан."_s,
@@ -267,7 +275,8 @@ Result<RecordedFlight> writeFlight(xls::Workbook& book, const EntryForm& form, S
     if (!cells) return cells.error();
     const FlightCells& f = cells.value();
 
-    int row = freeBlockRow(*sheet);
+    if (!nextRow_) nextRow_ = freeBlockRow(*sheet);
+    int row = *nextRow_;
     // The flight, the empty block prepared below it and perhaps a caption above must fit on a sheet
     // of 65536 rows.
     const int lastRow = row + (needsMonthCaption(*sheet, row, f.dateText) ? 5 : 3);
@@ -285,8 +294,14 @@ Result<RecordedFlight> writeFlight(xls::Workbook& book, const EntryForm& form, S
 
     // The block below becomes an empty formatted block for the next flight.
     xls::copyAndPaste(*sheet, xls::CellRange(row - 1, A, row, U), {row + 1, A});
-    writeCells(*sheet, row, form, state, f);
+    writeCells(*sheet, row, form, state, f, !dateColumnFormatted_);
+    dateColumnFormatted_ = true;
+    nextRow_ = row + 2;
     return RecordedFlight{flightSheetName(), row, captionRow};
+}
+
+Result<RecordedFlight> writeFlight(xls::Workbook& book, const EntryForm& form, SharedState& state) {
+    return FlightAppender(book).append(form, state);
 }
 
 Result<RecordedFlight> RecordFlight(const QString& programDir, EntryForm& form, SharedState& state) {

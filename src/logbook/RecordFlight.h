@@ -52,6 +52,21 @@ Status prepareExerciseText(const EntryForm& form, SharedState& state, ReferenceT
 // the workbook untouched. Sets FlightDate (and CaptionMonth) to the date written.
 Result<RecordedFlight> writeFlight(xls::Workbook& book, const EntryForm& form, SharedState& state);
 
+// Appends flights one after another to the flight sheet of a logbook held in memory, each as
+// writeFlight does: the free block is found and the date column formatted for the first flight
+// only, so a run of flights (an import) costs each flight the same however long the logbook.
+// The workbook must not be changed otherwise between appends.
+class FlightAppender {
+public:
+    explicit FlightAppender(xls::Workbook& book);
+    Result<RecordedFlight> append(const EntryForm& form, SharedState& state);
+
+private:
+    xls::Workbook& book_;
+    std::optional<int> nextRow_;
+    bool dateColumnFormatted_ = false;
+};
+
 // Records the flight into the logbook file of the program folder: loads it, writeFlight, saves it
 // atomically and disables "Записать". On any error the file stays as it was.
 Result<RecordedFlight> RecordFlight(const QString& programDir, EntryForm& form, SharedState& state);

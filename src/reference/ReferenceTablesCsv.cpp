@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
@@ -23,6 +24,12 @@ const QString exercisesTable = u"ExercisesKLP"_s;
 const QStringList belowHeader{u"height"_s, u"seconds"_s};
 const QStringList exercisesHeader{u"exercise"_s, u"OpisKratko"_s};
 constexpr qsizetype maxGridFields = 24;
+// A profile table lists heights from the ground to a ceiling of some 20 km, a few tens of metres
+// apart at the finest; every lookup of "Считать" reads the whole table, so a table far beyond that
+// is a mistake (a column pasted a million times), refused before it slows every calculation.
+constexpr qsizetype maxHeights = 1000;
+// Exercise numbers are unique within 1..32767; a file larger than this holds something else.
+constexpr qint64 maxCsvBytes = 16 * 1024 * 1024;
 
 QString csvField(const QString& v) {
     if (!v.contains(u',') && !v.contains(u'"') && !v.contains(u'\n') && !v.contains(u'\r') &&
@@ -41,15 +48,38 @@ Error fileError(const QString& file, int line, const QString& what) {
     return {u"Файл «"_s + file + u"», строка "_s + QString::number(line) + u": "_s + what, {}};
 }
 
-Result<QList<CsvRecord>> readCsvFile(const QString& dir, const QString& name) {
+// The records of a CSV file of dir; with stopAfter >= 0 no more than that many and one.
+Result<QList<CsvRecord>> readCsvFile(const QString& dir, const QString& name, qsizetype stopAfter = -1) {
     const QString path = QDir(dir).filePath(name);
     QFile file(path);
-    if (!QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (!info.isFile())
         return Error{u"Не найден файл «"_s + name + u"» в папке «"_s + QDir::toNativeSeparators(dir) + u"»"_s,
+                     {}};
+    if (info.size() > maxCsvBytes)
+        return Error{u"Файл «"_s + name + u"» занимает "_s + QString::number(info.size() / (1024 * 1024)) +
+                         u" МБ, а справочная таблица не бывает больше "_s +
+                         QString::number(maxCsvBytes / (1024 * 1024)) + u" МБ"_s,
                      {}};
     if (!file.open(QIODevice::ReadOnly))
         return Error{u"Не удалось прочитать файл «"_s + name + u"»"_s, file.errorString()};
-    return readCsvBytes(file.readAll(), name);
+    return readCsvBytes(file.read(maxCsvBytes + 1), name, stopAfter);
+}
+
+// The first record beyond the most heights a table may have (its header line comes first).
+Status checkHeightCount(const QList<CsvRecord>& csv, const QString& file) {
+    if (csv.size() <= maxHeights + 1) return {};
+    return fileError(file, csv.at(maxHeights + 1).line,
+                     u"в таблице больше "_s + QString::number(maxHeights) +
+                         u" высот; таблица профиля полёта столько не содержит"_s);
+}
+
+// The line of a key already seen, rounded as the lookups compare keys; records the key otherwise.
+std::optional<int> repeatedKey(QHash<int, int>& lineOf, double key, int line) {
+    const int rounded = static_cast<int>(roundHalfEven(key));
+    if (const auto it = lineOf.constFind(rounded); it != lineOf.cend()) return it.value();
+    lineOf.insert(rounded, line);
+    return std::nullopt;
 }
 
 // A field that must be a number whose rounding fits 16 bits.
@@ -76,10 +106,12 @@ Status checkNamesLine(const QList<CsvRecord>& records, const QString& file, cons
 
 Result<TableRecords> readBelowCloud(const QString& dir, const QString& view) {
     const QString file = referenceCsvFileName(view);
-    auto csv = readCsvFile(dir, file);
+    auto csv = readCsvFile(dir, file, maxHeights + 1);
     if (!csv) return csv.error();
     if (auto s = checkNamesLine(csv.value(), file, belowHeader); !s) return s.error();
+    if (auto s = checkHeightCount(csv.value(), file); !s) return s.error();
     TableRecords records;
+    QHash<int, int> lineOf;
     for (qsizetype i = 1; i < csv->size(); ++i) {
         const CsvRecord& r = csv->at(i);
         if (r.fields.size() != 2)
@@ -91,6 +123,9 @@ Result<TableRecords> readBelowCloud(const QString& dir, const QString& view) {
             if (!v) return v.error();
             rec.append(v.value());
         }
+        if (const auto first = repeatedKey(lineOf, rec[0], r.line))
+            return fileError(file, r.line,
+                             u"высота "_s + numberText(rec[0]) + u" уже есть в строке "_s + QString::number(*first));
         records.append(rec);
     }
     if (records.isEmpty()) return fileError(file, csv->first().line + 1, u"в таблице нет ни одной записи"_s);
@@ -99,9 +134,10 @@ Result<TableRecords> readBelowCloud(const QString& dir, const QString& view) {
 
 Result<TableRecords> readGrid(const QString& dir, const QString& view) {
     const QString file = referenceCsvFileName(view);
-    auto csv = readCsvFile(dir, file);
+    auto csv = readCsvFile(dir, file, maxHeights + 1);
     if (!csv) return csv.error();
     if (csv->isEmpty()) return fileError(file, 1, u"файл пуст"_s);
+    if (auto s = checkHeightCount(csv.value(), file); !s) return s.error();
     const qsizetype width = csv->first().fields.size();
     const int headerLine = csv->first().line;
     if (width < 2)
@@ -133,11 +169,24 @@ Result<TableRecords> readGrid(const QString& dir, const QString& view) {
             return fileError(file, headerLine,
                              u"угловое значение "_s + numberText(corner) + u" не меньше ключа столбца "_s +
                                  numberText(records[0][j]) + u" (первая строка — заголовок сетки)"_s);
-    for (qsizetype i = 1; i < records.size(); ++i)
+    QHash<int, int> fieldOf;
+    for (qsizetype j = 1; j < width; ++j)
+        if (const auto first = repeatedKey(fieldOf, records[0][j], static_cast<int>(j + 1)))
+            return fileError(file, headerLine,
+                             u"ключ столбца "_s + numberText(records[0][j]) + u" в поле "_s +
+                                 QString::number(j + 1) + u" уже есть в поле "_s + QString::number(*first));
+    QHash<int, int> lineOf;
+    for (qsizetype i = 1; i < records.size(); ++i) {
+        const int line = csv->at(i).line;
         if (!(roundHalfEven(corner) < roundHalfEven(records[i][0])))
-            return fileError(file, csv->at(i).line,
+            return fileError(file, line,
                              u"высота "_s + numberText(records[i][0]) + u" не больше углового значения "_s +
                                  numberText(corner));
+        if (const auto first = repeatedKey(lineOf, records[i][0], line))
+            return fileError(file, line,
+                             u"высота "_s + numberText(records[i][0]) + u" уже есть в строке "_s +
+                                 QString::number(*first));
+    }
     return records;
 }
 
@@ -166,6 +215,9 @@ Result<QList<QPair<int, QString>>> readExercises(const QString& dir) {
         lineOf.insert(number, r.line);
         exercises.append({number, r.fields[1]});
     }
+    // Every recording looks its exercise up: an empty list would refuse them all.
+    if (exercises.isEmpty())
+        return fileError(file, csv->first().line + 1, u"в списке нет ни одного упражнения"_s);
     return exercises;
 }
 

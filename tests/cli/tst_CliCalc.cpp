@@ -13,11 +13,7 @@ using namespace Qt::StringLiterals;
 using namespace skyledger;
 
 namespace {
-// A complete Л-39 day flight into the clouds: case 10 on the sample tables (see tst_SmuCalculation).
-const QStringList completeL39 = {u"cboTyp=Л-39"_s,  u"txtTpolChas=1"_s, u"txtTpolMin=00"_s, u"txtHpol=5000"_s,
-                                 u"txtBal=8"_s,     u"txtHn=400"_s,     u"txtHv=3000"_s,    u"optDSMU=1"_s,
-                                 u"optForward=1"_s, u"optPrivate=1"_s,  u"txtPol=1"_s,      u"txtUpr=5"_s,
-                                 u"txtVidKm=4"_s,   u"txtVidSm=5"_s};
+const QStringList& completeL39 = test::completeL39Words();
 } // namespace
 
 class TestCliCalc : public QObject {

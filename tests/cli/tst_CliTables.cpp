@@ -112,6 +112,8 @@ private slots:
                    "\xEF\xBB\xBFheight,seconds\r\n600,300\r\n\r\n200, 100.5\r\n400,200\r\n");
         // A spreadsheet set to a decimal comma saves with semicolons.
         writeBytes(QDir(dir.path()).filePath(u"Z_Time_Obl_Su24.csv"_s), "0;1000;2000\r\n200;300,5;500\r\n");
+        // Old Mac programs end lines with a lone CR.
+        writeBytes(QDir(dir.path()).filePath(u"Z_Time_Pod_Su25.csv"_s), "height;seconds\r0;90\r500;300,5\r");
         writeBytes(
             QDir(dir.path()).filePath(u"ExercisesKLP.csv"_s),
             "exercise,OpisKratko\n7,\"КБП Зад.1 полёт, \"\"особый\"\"\"\n8,\"КБП Зад.1 две\nстроки\"\n");
@@ -121,6 +123,7 @@ private slots:
         SqliteReferenceTables tables(target.path());
         QCOMPARE(tables.records(u"Z_Time_Pod_L39"_s).value(), (TableRecords{{600, 300}, {200, 100.5}, {400, 200}}));
         QCOMPARE(tables.records(u"Z_Time_Obl_Su24"_s).value(), (TableRecords{{0, 1000, 2000}, {200, 300.5, 500}}));
+        QCOMPARE(tables.records(u"Z_Time_Pod_Su25"_s).value(), (TableRecords{{0, 90}, {500, 300.5}}));
         QCOMPARE(tables.exerciseDescription(7).value(), std::optional<QString>(u"КБП Зад.1 полёт, \"особый\""_s));
         QCOMPARE(tables.exerciseDescription(8).value(), std::optional<QString>(u"КБП Зад.1 две\nстроки"_s));
         QVERIFY(!tables.exerciseDescription(1).value().has_value());
@@ -174,6 +177,28 @@ private slots:
                                    << u"«ExercisesKLP.csv» не в кодировке UTF-8"_s;
         QTest::newRow("file missing")
             << u"Z_Time_Obl_MiG31.csv"_s << QByteArray() << u"Не найден файл «Z_Time_Obl_MiG31.csv»"_s;
+        QTest::newRow("repeated height") << below << QByteArray("height,seconds\n0,100\n400,200\n400.2,210\n")
+                                         << u"строка 4: высота 400.2 уже есть в строке 3"_s;
+        QTest::newRow("grid: repeated column key") << grid << QByteArray("0,1000,2000,1000\n200,5,6,7\n")
+                                                   << u"строка 1: ключ столбца 1000 в поле 4 уже есть в поле 2"_s;
+        QTest::newRow("grid: repeated base") << grid << QByteArray("0,1000,2000\n200,5,6\n300,5,6\n200,7,8\n")
+                                             << u"строка 4: высота 200 уже есть в строке 2"_s;
+        QTest::newRow("no exercises") << ex << QByteArray("exercise,OpisKratko\n")
+                                      << u"«ExercisesKLP.csv», строка 2: в списке нет ни одного упражнения"_s;
+        // A table pasted far beyond a profile: refused at its first height too many, without
+        // splitting the rest of the file.
+        QByteArray tall = "0,1000,2000\n";
+        for (int k = 1; k <= 100000; ++k)
+            tall += QByteArray::number(k) + ",5,6\n";
+        QTest::newRow("grid: 100000 bases")
+            << grid << tall << u"«Z_Time_Obl_Su25.csv», строка 1002: в таблице больше 1000 высот"_s;
+        QByteArray long_ = "height,seconds\n";
+        for (int k = 0; k <= 1000; ++k)
+            long_ += QByteArray::number(k) + ",100\n";
+        QTest::newRow("1001 heights") << below << long_ << u"строка 1002: в таблице больше 1000 высот"_s;
+        QTest::newRow("file beyond 16 MB")
+            << below << QByteArray("height,seconds\n") + QByteArray(17 * 1024 * 1024, ' ') + "\n0,1\n"
+            << u"«Z_Time_Pod_Su27.csv» занимает 17 МБ, а справочная таблица не бывает больше 16 МБ"_s;
     }
     void badFilesAreRefused() {
         QFETCH(QString, file);

@@ -198,14 +198,16 @@ private slots:
         QCOMPARE(form.cboTyp.text, QString());
     }
 
-    void landingSystemTakesFreeText() {
+    // The landing system box takes its entries or nothing, as the type box does.
+    void landingSystemTakesOnlyItsEntries() {
         EntryForm form;
         SharedState state;
         QVERIFY(enterField(form, state, u"cboSys"_s, u"РМС-Д"_s).isEmpty());
         QCOMPARE(form.cboSys.listIndex, 3);
-        QVERIFY(enterField(form, state, u"cboSys"_s, u"ПРМГ"_s).isEmpty());
+        QVERIFY(enterField(form, state, u"cboSys"_s, u"ПРМГ"_s).contains(u"не из списка"_s));
+        QCOMPARE(form.cboSys.text, u"РМС-Д"_s);
+        QVERIFY(enterField(form, state, u"cboSys"_s, QString()).isEmpty());
         QCOMPARE(form.cboSys.listIndex, -1);
-        QCOMPARE(form.cboSys.text, u"ПРМГ"_s);
     }
 };
 

@@ -318,10 +318,9 @@ private slots:
 
     void readingTheForm() {
         Calc c;
-        c.enter({u"txtBal=12"_s, u"txtVidKm=4"_s, u"txtVidSm=5"_s});
+        c.enter({u"txtBal=10"_s, u"txtVidKm=4"_s, u"txtVidSm=5"_s});
         c.press();
         QCOMPARE(c.state.CloudAmount, Int16(10));
-        QCOMPARE(c.form.txtBal, u"10"_s);
         QCOMPARE(c.state.Visibility, 4.5f);
         QCOMPARE(c.state.MaxAltitude, Int16(1500));
         QCOMPARE(c.state.FlightDate, u"24.09.04"_s);
@@ -385,17 +384,29 @@ private slots:
         }
     }
 
-    void fiveDigitAltitudeOverflows() {
+    // A field that holds what it cannot mean stops the run before anything is read: one message
+    // naming it (here the ceiling of the Л-39 table above, 5000 m), the results emptied.
+    void fieldFaultStopsTheRun() {
         Calc c;
+        c.enter({u"txtBal=5"_s, u"txtVidKm=3"_s});
+        c.press();
+        QCOMPARE(c.form.txtSMU.text, u"1.00"_s);
         c.enter({u"txtHpol=40000"_s});
-        QCOMPARE(c.press().outcome, CalculationOutcome::Overflow);
-        QCOMPARE(c.messageTitles(), (QStringList{u"Ошибка переполнения"_s, u"Ошибка"_s}));
+        QCOMPARE(c.press().outcome, CalculationOutcome::BadField);
+        const auto messages = c.dialogs.messages();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].title, u"Проверка данных"_s);
+        QVERIFY2(messages[0].text.startsWith(u"Поле «Высота полёта макс., м» (txtHpol): 40000 м выше потолка "
+                                              u"Л-39 — 5000 м по справочной таблице «Z_Time_Pod_L39»."_s),
+                 qPrintable(messages[0].text));
+        QVERIFY(c.form.txtSMU.text.isEmpty());
+        QVERIFY(c.form.cmdWriteEnabled);
     }
 
     void missingAltitude_data() {
         QTest::addColumn<QString>("altitude");
         QTest::newRow("empty") << QString();
-        QTest::newRow("not a number") << u"abc"_s;
+        QTest::newRow("zero") << u"0"_s;
     }
     void missingAltitude() {
         QFETCH(QString, altitude);
@@ -419,10 +430,8 @@ private slots:
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<bool>("dropTable");
         QTest::addColumn<QString>("prefix");
-        QTest::newRow("minutes emptied") << QStringList{u"txtTpolMin="_s} << false << u"13: "_s;
-        QTest::newRow("minutes not a number") << QStringList{u"txtTpolMin=ab"_s} << false << u"13: "_s;
         QTest::newRow("base outside the table")
-            << QStringList{u"txtBal=8"_s, u"txtHn=6000"_s, u"txtHv=9000"_s, u"txtHpol=9500"_s} << false
+            << QStringList{u"txtBal=8"_s, u"txtHn=3000"_s, u"txtHv=4000"_s, u"txtHpol=5000"_s} << false
             << u"5: "_s;
         QTest::newRow("view missing")
             << QStringList{u"txtBal=8"_s, u"txtHn=400"_s, u"txtHv=3000"_s, u"txtHpol=5000"_s} << true

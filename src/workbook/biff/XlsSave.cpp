@@ -22,6 +22,20 @@ std::optional<QString> foreignLockFile(const QString& path) {
     return std::nullopt;
 }
 
+namespace {
+
+// What stands in the way of writing the file: the file itself marked read-only, or its folder.
+QString whyNotWritable(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isWritable()) return u"файл только для чтения"_s;
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir()) return u"папка %1 не найдена"_s.arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    if (!folder.isWritable()) return u"папка недоступна для записи"_s;
+    return u"файл не открывается для записи"_s;
+}
+
+} // namespace
+
 Status saveWorkbook(const Workbook& book, const QString& path) {
     const QString name = QFileInfo(path).fileName();
     if (const auto lock = foreignLockFile(path))
@@ -30,8 +44,7 @@ Status saveWorkbook(const Workbook& book, const QString& path) {
                      u"найден файл блокировки %1"_s.arg(QDir::toNativeSeparators(*lock))};
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return Error{u"Не удаётся сохранить книгу «%1»: папка недоступна для записи."_s.arg(name),
-                     file.errorString()};
+        return Error{u"Не удаётся сохранить книгу «%1»: %2."_s.arg(name, whyNotWritable(path)), file.errorString()};
     if (Status written = writeWorkbook(book, file); !written) {
         file.cancelWriting();
         return Error{u"Не удаётся сохранить книгу «%1»: запись прервалась (возможно, нет места на диске). "

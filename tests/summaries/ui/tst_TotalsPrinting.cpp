@@ -80,7 +80,8 @@ void tst_TotalsPrinting::reportsAndJson() {
         {u"totals"_s, u"--period"_s, u"range"_s, u"--from"_s, u"01.10.04"_s, u"--to"_s, u"31.10.04"_s},
         dir.path(), QDate(2004, 11, 1));
     QCOMPARE(text.status, 1);
-    QVERIFY(text.out.contains(u"Записи за указанный период отсутствуют."_s));
+    QVERIFY(text.err.contains(u"Записи за указанный период отсутствуют."_s)); // a refusal: standard error
+    QVERIFY(text.out.isEmpty());
 }
 
 void tst_TotalsPrinting::printsThePageToPdf() {
