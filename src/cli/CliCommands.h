@@ -13,5 +13,7 @@ int cmdTotals(CliContext& ctx, const QStringList& args);
 int cmdDump(CliContext& ctx, const QStringList& args);
 int cmdResave(CliContext& ctx, const QStringList& args);
 int cmdTables(CliContext& ctx, const QStringList& args);
+int cmdBackups(CliContext& ctx, const QStringList& args);
+int cmdUndo(CliContext& ctx, const QStringList& args);
 
 } // namespace skyledger::cli

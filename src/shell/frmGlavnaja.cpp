@@ -4,6 +4,8 @@
 #include "gui/HelpWindow.h"
 #include "gui/ProductArt.h"
 #include "logbook/EnsureLogbook.h"
+#include "logbook/LogbookFile.h"
+#include "logbook/ui/BackupsDialog.h"
 #include "shell/CoverFrame.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmAbout.h"
@@ -120,6 +122,7 @@ void frmGlavnaja::buildMenu() {
     item(mnuShow, u"mnuLastSummary", u"последних итогов"_s, &frmGlavnaja::mnuLastSummary_Click);
     item(mnuMode, u"mnuFillBookItem", u"Заполнение"_s, &frmGlavnaja::mnuFillBookItem_Click);
     item(mnuMode, u"mnuSummaryBookItem", u"Подбить итоги за..."_s, &frmGlavnaja::mnuSummaryBookItem_Click);
+    item(mnuMode, u"mnuBackupsItem", u"Резервные копии…"_s, &frmGlavnaja::mnuBackupsItem_Click);
     item(mnuMode, u"mnuQuitItem", u"Выход"_s, &frmGlavnaja::mnuQuitItem_Click);
 
     QMenu* mnuHelp = menuBar()->addMenu(u"Справка"_s);
@@ -155,6 +158,11 @@ void frmGlavnaja::mnuFillBookItem_Click() {
     }
     m_frmSmu->show();
     hide();
+}
+
+void frmGlavnaja::mnuBackupsItem_Click() {
+    BackupsDialog dialog(logbookFilePath(m_programDir, logbookFileName()), m_dialogs, this);
+    dialog.exec();
 }
 
 void frmGlavnaja::mnuFlightShift_Click() {

@@ -55,6 +55,7 @@ public slots:
     void mnuLastSummary_Click();     // "Просмотр" → "последних итогов"
     void mnuSummaryBookItem_Click(); // "Подбить итоги за..."
     void mnuQuitItem_Click();        // "Выход": the quit sequence
+    void mnuBackupsItem_Click();     // "Резервные копии…"
     // "Справка".
     void mnuAboutItem_Click(); // "о программе"
     void mnuHelpItem_Click();  // "помощь"

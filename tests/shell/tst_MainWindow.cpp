@@ -102,7 +102,8 @@ private slots:
         const auto actions = w.findChild<QMenu*>(u"mnuMode"_s)->actions();
         for (QAction* a : actions)
             texts << a->text();
-        QCOMPARE(texts, (QStringList{u"Просмотр"_s, u"Заполнение"_s, u"Подбить итоги за..."_s, u"Выход"_s}));
+        QCOMPARE(texts, (QStringList{u"Просмотр"_s, u"Заполнение"_s, u"Подбить итоги за..."_s, u"Резервные копии…"_s,
+                                     u"Выход"_s}));
     }
 
     // Every other loaded window is unloaded in load order (its own close handling runs), then the
