@@ -69,7 +69,7 @@ public:
     void checkFlightSheet(const xls::Worksheet& sheet) {
         std::optional<QDate> month;        // the month of the caption above, once one has been read
         bool captionSeen = false;
-        QHash<QString, int> blocksOfMonth; // the flights of the current month by their cells
+        QMultiHash<size_t, int> blocksOfMonth; // the flights of the current month by a hash of their cells
         int gapRow = -1;
         for (const LogbookBlock& block : logbookBlocks(sheet)) {
             if (block.kind == BlockKind::Empty) {
@@ -94,10 +94,13 @@ public:
             }
             ++report_.flights;
             checkFlight(sheet, block.row, month, captionSeen);
-            const QString key = blockKey(sheet, block.row);
-            if (const auto seen = blocksOfMonth.constFind(key); seen != blocksOfMonth.constEnd())
+            const size_t key = blockHash(sheet, block.row);
+            int twin = -1;
+            for (auto it = blocksOfMonth.constFind(key); it != blocksOfMonth.constEnd() && it.key() == key; ++it)
+                if (sameBlocks(sheet, it.value(), block.row)) twin = it.value();
+            if (twin >= 0)
                 add(sheet.name, block.row, kColDay, u"duplicate"_s,
-                    u"Запись повторяет запись в строке %1 того же месяца"_s.arg(seen.value() + 1), true);
+                    u"Запись повторяет запись в строке %1 того же месяца"_s.arg(twin + 1), true);
             else
                 blocksOfMonth.insert(key, block.row);
         }
@@ -120,9 +123,12 @@ private:
                 u"Дата полёта %1 не в месяце заголовка (%2)"_s.arg(date->toString(u"dd.MM.yy"_s),
                                                                    month->toString(u"MM.yyyy"_s)));
 
-        checkChoice(sheet, row, kColType, u"type"_s, u"тип самолёта"_s, EntryForm().cboTyp.items);
-        checkChoice(sheet, row, kColTimeOfDay, u"time_of_day"_s, u"время суток"_s, {u"Д"_s, u"Н"_s});
-        checkChoice(sheet, row, kColSeat, u"seat"_s, u"сиденье"_s, {u"П"_s, u"З"_s, u"Л"_s, u"Пр"_s, u"И"_s});
+        static const QStringList types = EntryForm().cboTyp.items;
+        static const QStringList timesOfDay{u"Д"_s, u"Н"_s};
+        static const QStringList seats{u"П"_s, u"З"_s, u"Л"_s, u"Пр"_s, u"И"_s};
+        checkChoice(sheet, row, kColType, u"type"_s, u"тип самолёта"_s, types);
+        checkChoice(sheet, row, kColTimeOfDay, u"time_of_day"_s, u"время суток"_s, timesOfDay);
+        checkChoice(sheet, row, kColSeat, u"seat"_s, u"сиденье"_s, seats);
 
         for (int col : {kColFlights, kColTakeoffsMin, kColApproaches, kColLandings, kColLandingsMin})
             checkCount(sheet, row, col, col == kColFlights);
@@ -195,15 +201,21 @@ private:
                 u"Вместо высоты (км или «макс./мин.») стоит «%1»"_s.arg(shown(v)));
     }
 
-    static QString blockKey(const xls::Worksheet& sheet, int row) {
-        QString key;
+    static size_t blockHash(const xls::Worksheet& sheet, int row) {
+        size_t seed = 0;
         for (int r = row; r < row + kBlockRows; ++r)
             for (int c = 0; c <= kLastLogbookColumn; ++c) {
                 const xls::CellValue v = sheet.value(r, c);
-                key += QString::number(static_cast<int>(v.kind)) + u'|' + QString::number(v.number, 'g', 17) +
-                       u'|' + v.text + u'\x1f';
+                seed = qHashMulti(seed, static_cast<int>(v.kind), v.number, v.text);
             }
-        return key;
+        return seed;
+    }
+
+    static bool sameBlocks(const xls::Worksheet& sheet, int rowA, int rowB) {
+        for (int r = 0; r < kBlockRows; ++r)
+            for (int c = 0; c <= kLastLogbookColumn; ++c)
+                if (!(sheet.value(rowA + r, c) == sheet.value(rowB + r, c))) return false;
+        return true;
     }
 
     LogbookCheckReport& report_;
