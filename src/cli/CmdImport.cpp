@@ -6,11 +6,10 @@
 
 #include "base/CsvFile.h"
 #include "logbook/LogbookFile.h"
+#include "logbook/LogbookWrite.h"
 #include "reference/MemoryReferenceTables.h"
 #include "reference/ReferenceDatabase.h"
 #include "reference/SqliteReferenceTables.h"
-#include "workbook/biff/XlsReader.h"
-#include "workbook/biff/XlsSave.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +61,10 @@ Result<QList<ImportedFlight>> importFlights(const CliContext& ctx, const QList<C
     ScriptedDialogs noDialogs;
     if (Status present = ensureLogbookForCli(ctx, state, noDialogs); !present) return present.error();
     const QString logbookPath = logbookFilePath(ctx.programDir, state.LogbookFileName);
-    auto book = xls::loadWorkbook(logbookPath);
+    // One write from the load to the save: no other writer in between, the file checked unchanged.
+    auto write = LogbookWrite::begin(logbookPath);
+    if (!write) return write.error();
+    auto book = write->load();
     if (!book)
         return Error{u"Аэротетрадь "_s + QDir::toNativeSeparators(logbookPath) + u" не открывается: "_s +
                          book.error().text() + u" Ничего не записано."_s,
@@ -108,7 +110,7 @@ Result<QList<ImportedFlight>> importFlights(const CliContext& ctx, const QList<C
         imported.append({record.line, recorded.value()});
     }
 
-    if (Status saved = xls::saveWorkbook(book.value(), logbookPath); !saved)
+    if (auto saved = write->save(book.value()); !saved)
         return Error{u"Аэротетрадь "_s + QDir::toNativeSeparators(logbookPath) + u" не сохранена: "_s +
                          saved.error().text() + u" Ничего не записано."_s,
                      {}};

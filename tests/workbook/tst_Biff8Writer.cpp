@@ -367,7 +367,7 @@ private slots:
         const Status status =
             saveWorkbook(sampleWorkbook(), dir.filePath(u"нет такой папки/Skyledger.xls"_s));
         QVERIFY(!status.ok());
-        QVERIFY2(status.error().message.contains(u"нет такой папки не найдена"_s),
+        QVERIFY2(status.error().message.contains(u"недоступна для записи"_s),
                  qPrintable(status.error().text()));
     }
 
