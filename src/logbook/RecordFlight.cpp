@@ -286,7 +286,15 @@ Result<RecordedFlight> writeFlight(xls::Workbook& book, const EntryForm& form, S
     // The block below becomes an empty formatted block for the next flight.
     xls::copyAndPaste(*sheet, xls::CellRange(row - 1, A, row, U), {row + 1, A});
     writeCells(*sheet, row, form, state, f);
-    return RecordedFlight{flightSheetName(), row, captionRow};
+    return RecordedFlight{flightSheetName(), row, captionRow, f.dateText};
+}
+
+QString recordedFlightText(const RecordedFlight& recorded) {
+    QString text = u"Полёт "_s + recorded.flightDate + u" записан: "_s + recorded.sheet + u", строки "_s +
+                   QString::number(recorded.firstRow) + u"–"_s + QString::number(recorded.firstRow + 1);
+    if (recorded.captionRow)
+        text += u" (заголовок месяца в строке "_s + QString::number(*recorded.captionRow) + u")"_s;
+    return text + u"."_s;
 }
 
 Result<RecordedFlight> RecordFlight(const QString& programDir, EntryForm& form, SharedState& state) {
