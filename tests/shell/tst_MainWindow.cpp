@@ -68,6 +68,9 @@ private slots:
         QTest::newRow("mnuFillBookItem") << u"mnuFillBookItem"_s << u"Заполнение"_s << u"mnuMode"_s;
         QTest::newRow("mnuSummaryBookItem")
             << u"mnuSummaryBookItem"_s << u"Подбить итоги за..."_s << u"mnuMode"_s;
+        QTest::newRow("mnuCheckBookItem")
+            << u"mnuCheckBookItem"_s << u"Проверить аэротетрадь"_s << u"mnuMode"_s;
+        QTest::newRow("mnuCurrencyItem") << u"mnuCurrencyItem"_s << u"Допуски"_s << u"mnuMode"_s;
         QTest::newRow("mnuQuitItem") << u"mnuQuitItem"_s << u"Выход"_s << u"mnuMode"_s;
         QTest::newRow("mnuHelp") << u"mnuHelp"_s << u"Справка"_s << QString();
         QTest::newRow("mnuAboutItem") << u"mnuAboutItem"_s << u"о программе"_s << u"mnuHelp"_s;
@@ -102,12 +105,14 @@ private slots:
         QStringList texts;
         const auto actions = w.findChild<QMenu*>(u"mnuMode"_s)->actions();
         for (QAction* a : actions)
-            texts << QString(a->text()).remove(u'&');
-        QCOMPARE(texts, (QStringList{u"Просмотр"_s, u"Заполнение"_s, u"Подбить итоги за..."_s, u"Выход"_s}));
+            if (!a->isSeparator()) texts << QString(a->text()).remove(u'&');
+        QCOMPARE(texts, (QStringList{u"Просмотр"_s, u"Заполнение"_s, u"Подбить итоги за..."_s,
+                                     u"Проверить аэротетрадь"_s, u"Допуски"_s, u"Выход"_s}));
         // The access keys of a menu differ, so that each letter reaches one item.
         for (QMenu* menu : w.findChildren<QMenu*>()) {
             QList<QKeySequence> keys;
             for (QAction* a : menu->actions()) {
+                if (a->isSeparator()) continue;
                 const QKeySequence key = QKeySequence::mnemonic(a->text());
                 QVERIFY2(!key.isEmpty() && !keys.contains(key), qPrintable(a->text()));
                 keys << key;
