@@ -15,5 +15,7 @@ int cmdResave(CliContext& ctx, const QStringList& args);
 int cmdTables(CliContext& ctx, const QStringList& args);
 int cmdCheck(CliContext& ctx, const QStringList& args);
 int cmdCurrency(CliContext& ctx, const QStringList& args);
+int cmdBackups(CliContext& ctx, const QStringList& args);
+int cmdUndo(CliContext& ctx, const QStringList& args);
 
 } // namespace skyledger::cli

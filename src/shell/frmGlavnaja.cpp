@@ -6,6 +6,7 @@
 #include "gui/WindowPlacement.h"
 #include "logbook/EnsureLogbook.h"
 #include "logbook/LogbookFile.h"
+#include "logbook/ui/BackupsDialog.h"
 #include "shell/CoverFrame.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmAbout.h"
@@ -137,6 +138,7 @@ void frmGlavnaja::buildMenu() {
     mnuMode->addSeparator();
     item(mnuMode, u"mnuCheckBookItem", u"Проверить &аэротетрадь"_s, &frmGlavnaja::mnuCheckBookItem_Click);
     item(mnuMode, u"mnuCurrencyItem", u"&Допуски"_s, &frmGlavnaja::mnuCurrencyItem_Click);
+    item(mnuMode, u"mnuBackupsItem", u"&Резервные копии…"_s, &frmGlavnaja::mnuBackupsItem_Click);
     mnuMode->addSeparator();
     item(mnuMode, u"mnuQuitItem", u"&Выход"_s, &frmGlavnaja::mnuQuitItem_Click);
 
@@ -174,6 +176,11 @@ void frmGlavnaja::mnuFillBookItem_Click() {
     if (!m_frmSmu->isVisible()) centreOver(m_frmSmu, this);
     m_frmSmu->show();
     hide();
+}
+
+void frmGlavnaja::mnuBackupsItem_Click() {
+    BackupsDialog dialog(logbookFilePath(m_programDir, logbookFileName()), m_dialogs, this);
+    dialog.exec();
 }
 
 void frmGlavnaja::mnuFlightShift_Click() {

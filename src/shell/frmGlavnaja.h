@@ -64,6 +64,7 @@ public slots:
     void mnuCheckBookItem_Click();   // "Проверить аэротетрадь"
     void mnuCurrencyItem_Click();    // "Допуски"
     void mnuQuitItem_Click();        // "Выход": the quit sequence
+    void mnuBackupsItem_Click();     // "Резервные копии…"
     // "Справка".
     void mnuAboutItem_Click(); // "о программе"
     void mnuHelpItem_Click();  // "помощь"

@@ -6,11 +6,10 @@
 #include "base/SharedState.h"
 #include "base/UserDialogs.h"
 #include "logbook/LogbookFile.h"
+#include "logbook/LogbookWrite.h"
 #include "summaries/Breakdown.h"
 #include "summaries/FlightSelection.h"
 #include "summaries/TotalsBlock.h"
-#include "workbook/biff/XlsReader.h"
-#include "workbook/biff/XlsSave.h"
 #include "workbook/edit/SheetClipboard.h"
 #include "workbook/model/CellAddress.h"
 #include "workbook/model/Workbook.h"
@@ -103,7 +102,13 @@ TotalsOutcome RunTotals(const PeriodChoice& choice, TotalsRunEnvironment& env) {
     state.SelectionCursor = Int16(0);
 
     const QString path = logbookFilePath(env.programDir, state.LogbookFileName);
-    auto loaded = xls::loadWorkbook(path);
+    // The run holds the logbook from reading it to saving the totals into it.
+    auto write = LogbookWrite::begin(path);
+    if (!write) {
+        env.dialogs.tell(kSummaryTitle, write.error().text(), MessageIcon::Critical);
+        return endUnchanged(env, TotalsOutcome::Refused);
+    }
+    auto loaded = write->load();
     if (!loaded) {
         env.dialogs.tell(kSummaryTitle, loaded.error().text(), MessageIcon::Critical);
         return endUnchanged(env, TotalsOutcome::Refused);
@@ -147,7 +152,7 @@ TotalsOutcome RunTotals(const PeriodChoice& choice, TotalsRunEnvironment& env) {
             if (!printed) env.dialogs.tell(u"Распечатка"_s, printed.error().text(), MessageIcon::Exclamation);
         }
     }
-    const Status saved = xls::saveWorkbook(book, path);
+    const auto saved = write->save(book);
     if (!saved) {
         env.dialogs.tell(kSummaryTitle, saved.error().text() + u"\nИтоги не записаны в аэротетрадь."_s,
                          MessageIcon::Critical);

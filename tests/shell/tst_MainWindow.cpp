@@ -107,7 +107,8 @@ private slots:
         for (QAction* a : actions)
             if (!a->isSeparator()) texts << QString(a->text()).remove(u'&');
         QCOMPARE(texts, (QStringList{u"Просмотр"_s, u"Заполнение"_s, u"Подбить итоги за..."_s,
-                                     u"Проверить аэротетрадь"_s, u"Допуски"_s, u"Выход"_s}));
+                                     u"Проверить аэротетрадь"_s, u"Допуски"_s, u"Резервные копии…"_s,
+                                     u"Выход"_s}));
         // The access keys of a menu differ, so that each letter reaches one item.
         for (QMenu* menu : w.findChildren<QMenu*>()) {
             QList<QKeySequence> keys;
