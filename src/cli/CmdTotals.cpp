@@ -107,8 +107,10 @@ int cmdTotals(CliContext& ctx, const QStringList& args) {
         {},
         {},
         [&](const xls::Workbook& book, int sheetIndex) {
-            return writeRangeToPdf(book.sheet(sheetIndex), totalsPrintRange(), pdfPath,
-                                   totalsDocumentTitle());
+            Status written =
+                writeRangeToPdf(book.sheet(sheetIndex), totalsPrintRange(), pdfPath, totalsDocumentTitle());
+            if (written) dialogs.tell(totalsPrintTitle(), totalsPdfSavedText(pdfPath), MessageIcon::Information);
+            return written;
         }};
     const TotalsOutcome outcome = RunTotals(choice, env);
     const bool done = outcome == TotalsOutcome::Shown || outcome == TotalsOutcome::Printed;

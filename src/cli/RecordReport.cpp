@@ -19,14 +19,6 @@ QJsonObject recordedFlightJson(const RecordedFlight& recorded) {
     };
 }
 
-QString recordedFlightText(const RecordedFlight& recorded) {
-    QString text = u"Полёт записан: "_s + recorded.sheet + u", строки "_s +
-                   QString::number(recorded.firstRow) + u"–"_s + QString::number(recorded.firstRow + 1);
-    if (recorded.captionRow)
-        text += u" (заголовок месяца в строке "_s + QString::number(*recorded.captionRow) + u")"_s;
-    return text + u"."_s;
-}
-
 Status ensureLogbookForCli(const CliContext& ctx, const SharedState& state, UserDialogs& dialogs) {
     const QString path = logbookFilePath(ctx.programDir, state.LogbookFileName);
     if (QFileInfo(path).isFile()) return {};

@@ -15,9 +15,6 @@ namespace skyledger::cli {
 // {"sheet": "Лист1", "first_row": 9, "caption_row": 7}, caption_row null when no caption was written.
 QJsonObject recordedFlightJson(const RecordedFlight& recorded);
 
-// "Полёт записан: Лист1, строки 9–10 (заголовок месяца в строке 7)."
-QString recordedFlightText(const RecordedFlight& recorded);
-
 // Success when the logbook is in the program folder; otherwise tells the user to create it first
 // and returns that refusal.
 Status ensureLogbookForCli(const CliContext& ctx, const SharedState& state, UserDialogs& dialogs);

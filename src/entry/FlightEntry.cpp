@@ -82,6 +82,30 @@ void UpdateEntryState(EntryForm& form, SharedState& state) {
         state.SeatMark = su24 ? u"Пр"_s : u"З"_s;
 }
 
+QString calculateUnavailableReason(const EntryForm& form) {
+    if (form.cmdOKEnabled) return {};
+    QStringList missing;
+    if (form.cboTyp.text.isEmpty()) missing << u"выберите тип самолёта"_s;
+    if (form.txtTpolChas.isEmpty()) missing << u"введите часы налёта (поле «ч»)"_s;
+    if (form.txtTpolMin.isEmpty()) missing << u"введите минуты налёта (поле «мин»)"_s;
+    if (missing.isEmpty()) return {};
+    return u"«Считать» недоступна: "_s + missing.join(u", "_s) + u"."_s;
+}
+
+bool updatesEntryState(const QString& name) {
+    static const QStringList watched = {u"cboTyp"_s,      u"txtTpolChas"_s, u"txtTpolMin"_s, u"txtBal"_s,
+                                        u"txtHn"_s,       u"txtHpol"_s,     u"txtShtorkaO"_s, u"txtShtorkaZ"_s,
+                                        u"txtVidKm"_s,    u"optDSMU"_s,     u"optNSMU"_s,     u"optForward"_s,
+                                        u"optBack"_s};
+    return watched.contains(name);
+}
+
+void inputChanged(EntryForm& form, SharedState& state, const QString& name) {
+    // Recording now would write the new inputs beside the times computed from the old ones.
+    form.cmdWriteEnabled = false;
+    if (updatesEntryState(name)) UpdateEntryState(form, state);
+}
+
 QString enterField(EntryForm& form, SharedState& state, const QString& name, const QString& value) {
     if (bool* selected = form.option(name)) {
         if (value == u"1") {
@@ -92,7 +116,7 @@ QString enterField(EntryForm& form, SharedState& state, const QString& name, con
             return u"Вариант "_s + name + u" задаётся значением 1 (выбран) или 0 (не выбран), а не «"_s +
                    value + u"»."_s;
         }
-        UpdateEntryState(form, state);
+        inputChanged(form, state, name);
         return {};
     }
     // The drop-downs take only their entries (or nothing).
@@ -102,10 +126,8 @@ QString enterField(EntryForm& form, SharedState& state, const QString& name, con
                    u" не из списка: "_s +
                    box->items.join(u", "_s) + u"."_s;
         box->choose(value);
-        if (box == &form.cboTyp) {
-            UpdateEntryState(form, state);
-            cboTyp_LostFocus(form);
-        }
+        inputChanged(form, state, name);
+        if (box == &form.cboTyp) cboTyp_LostFocus(form);
         return {};
     }
     QString* text = form.text(name);
@@ -115,9 +137,7 @@ QString enterField(EntryForm& form, SharedState& state, const QString& name, con
         return u"Поле "_s + name + u" принимает не больше "_s + QString::number(limit) + u" симв., а "_s +
                quotedInput(value) + u" длиннее."_s;
     *text = value;
-    static const QStringList watched = {u"txtTpolChas"_s, u"txtTpolMin"_s,  u"txtBal"_s,      u"txtHn"_s,
-                                        u"txtHpol"_s,     u"txtShtorkaO"_s, u"txtShtorkaZ"_s, u"txtVidKm"_s};
-    if (watched.contains(name)) UpdateEntryState(form, state);
+    inputChanged(form, state, name);
     return {};
 }
 

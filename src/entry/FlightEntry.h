@@ -34,6 +34,18 @@ bool startFlightEntry(EntryForm& form, SharedState& state, UserDialogs& dialogs,
 // filled in (it never disables it) and keeps the day/night and seat letters.
 void UpdateEntryState(EntryForm& form, SharedState& state);
 
+// Why "Считать" is unavailable, naming what is still to be entered; empty once it is available.
+QString calculateUnavailableReason(const EntryForm& form);
+
+// Runs after the pilot changed any input of the form (a text, a drop-down, an option, the date):
+// the results on the form belong to the inputs of the last "Считать", so "Записать" waits for the
+// next one; a field that enables "Считать" or sets a mark runs UpdateEntryState as well.
+void inputChanged(EntryForm& form, SharedState& state, const QString& name);
+
+// Whether a change of the field runs UpdateEntryState (type, flight time, weather, hood, altitude,
+// day/night and seat).
+bool updatesEntryState(const QString& name);
+
 // Enters one field as the pilot would and runs its change handling: a text typed into a field
 // (within its character limit), an entry chosen from a drop-down (cboTyp takes only its entries,
 // and the focus then leaves it), an option clicked with "1" (or cleared with "0"). Returns an

@@ -34,9 +34,8 @@ QList<UserMessage> overflowMessages() {
              MessageIcon::None},
             {u"Ошибка"_s,
              u"По всей видимости, Вы допустили ошибку при вводе данных. Будьте внимательнее. После "_s
-             u"нажатия ОК проверьте, закрылись ли приложения Access и  Excel. Для этого нажмите "_s
-             u"Alt+Ctrl+Del. Появится список загруженных приложений. Завершите работу указанных. "_s
-             u"Повторите ввод данных."_s,
+             u"нажатия ОК проверьте числа налёта, высот и облачности: в поле не должно быть лишних "_s
+             u"цифр. Аэротетрадь при этом не изменилась. Повторите ввод данных."_s,
              MessageIcon::None}};
 }
 
@@ -212,14 +211,20 @@ void AdjustMinutes(SharedState& s) {
 
 std::optional<UserMessage> CheckEntryComplete(EntryForm& form, UserDialogs& dialogs) {
     std::optional<UserMessage> refusal;
-    const bool role = form.optGavno || form.optTeacher || form.optPrivate;
-    const bool seat = form.optForward || form.optBack;
-    const bool dayNight = form.optDSMU || form.optNSMU;
-    if (!form.txtPol.isEmpty() && !form.txtUpr.isEmpty() && role && seat && dayNight) {
+    // Named as the frames of the form are captioned, in the order of the form.
+    QStringList missing;
+    if (!form.optDSMU && !form.optNSMU) missing << u"«Полёты» (день или ночь)"_s;
+    if (!form.optForward && !form.optBack) missing << u"«Сидение»"_s;
+    if (!form.optGavno && !form.optTeacher && !form.optPrivate)
+        missing << u"«Полёт» (в составе экипажа, инструкторский или на себя)"_s;
+    if (form.txtPol.isEmpty()) missing << u"«Полётов»"_s;
+    if (form.txtUpr.isEmpty()) missing << u"«№ упр.»"_s;
+    if (missing.isEmpty()) {
         form.cmdWriteEnabled = true;
     } else {
         refusal = UserMessage{u"Проверка данных"_s,
-                              u"Не все необходимые данные внесены. Исправьте и снова нажмите Считать."_s,
+                              u"Не все необходимые данные внесены. Не заполнено: "_s + missing.join(u", "_s) +
+                                  u". Исправьте и снова нажмите Считать."_s,
                               MessageIcon::Exclamation};
         dialogs.show(*refusal);
     }

@@ -3,6 +3,7 @@
 #include "base/AppInfo.h"
 #include "gui/ProductArt.h"
 #include "gui/QtUserDialogs.h"
+#include "gui/WindowPlacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,7 +96,10 @@ HelpWindow* showHelpTopic(QWidget* parent, const QString& programDir, int topic,
     // One help window per form: a second press brings it forward at the topic.
     HelpWindow* window =
         parent ? parent->findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    if (!window) window = new HelpWindow(helpDir, parent);
+    if (!window) {
+        window = new HelpWindow(helpDir, parent);
+        centreOver(window, parent);
+    }
     window->showTopic(topic);
     window->show();
     window->raise();

@@ -26,8 +26,11 @@ private:
     QTextBrowser* m_browser;
 };
 
-// The topic the help command opens from every form: the contents page.
+// The help topics: the contents page (the main window's "помощь"), and the page of each form
+// that has a "Помощь" button.
 inline constexpr int kHelpContentsTopic = 23;
+inline constexpr int kHelpEntryTopic = 25;
+inline constexpr int kHelpTotalsTopic = 29;
 
 // The help command of the main window, the flight-entry form and the summaries form: opens (or
 // brings forward) the help window of `parent` at `topic`. A missing Help folder or page is told

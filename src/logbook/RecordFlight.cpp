@@ -296,7 +296,15 @@ Result<RecordedFlight> FlightAppender::append(const EntryForm& form, SharedState
     writeCells(*sheet, row, form, state, f, !dateColumnFormatted_);
     dateColumnFormatted_ = true;
     nextRow_ = row + 2;
-    return RecordedFlight{flightSheetName(), row, captionRow};
+    return RecordedFlight{flightSheetName(), row, captionRow, f.dateText};
+}
+
+QString recordedFlightText(const RecordedFlight& recorded) {
+    QString text = u"Полёт "_s + recorded.flightDate + u" записан: "_s + recorded.sheet + u", строки "_s +
+                   QString::number(recorded.firstRow) + u"–"_s + QString::number(recorded.firstRow + 1);
+    if (recorded.captionRow)
+        text += u" (заголовок месяца в строке "_s + QString::number(*recorded.captionRow) + u")"_s;
+    return text + u"."_s;
 }
 
 Result<RecordedFlight> writeFlight(xls::Workbook& book, const EntryForm& form, SharedState& state) {

@@ -22,7 +22,12 @@ struct RecordedFlight {
     QString sheet;                 // "Лист1"
     int firstRow = 0;              // first row of the flight's two-row block
     std::optional<int> captionRow; // the month caption written above it, when the flight opened a month
+    QString flightDate;            // the date written, dd.mm.yy
 };
+
+// What the pilot is told once a flight is recorded:
+// "Полёт 24.09.04 записан: Лист1, строки 9–10 (заголовок месяца в строке 7)."
+QString recordedFlightText(const RecordedFlight& recorded);
 
 // The name of the flight sheet, "Лист1".
 QString flightSheetName();

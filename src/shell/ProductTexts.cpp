@@ -2,6 +2,8 @@
 
 #include "base/AppInfo.h"
 
+#include <QSysInfo>
+
 using namespace Qt::StringLiterals;
 
 namespace skyledger {
@@ -35,6 +37,19 @@ QString splashVersionText() {
 
 QString aboutVersionText() {
     return u"Версия   "_s + versionText();
+}
+
+QString platformText() {
+#if defined(Q_OS_LINUX)
+    const QString system = u"Linux"_s;
+#elif defined(Q_OS_WIN)
+    const QString system = u"Windows"_s;
+#elif defined(Q_OS_MACOS)
+    const QString system = u"macOS"_s;
+#else
+    const QString system = QSysInfo::productType();
+#endif
+    return system + u", Qt "_s + QString::number(QT_VERSION_MAJOR);
 }
 
 } // namespace skyledger

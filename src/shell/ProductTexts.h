@@ -14,5 +14,7 @@ QString productWebAddress();
 // "Version 1.1.35" on the splash and "Версия   1.1.35" in the about box.
 QString splashVersionText();
 QString aboutVersionText();
+// The splash's platform line: the system and the toolkit the program runs on.
+QString platformText();
 
 } // namespace skyledger

@@ -3,6 +3,7 @@
 #include "base/AppInfo.h"
 #include "base/SharedState.h"
 #include "gui/ProductArt.h"
+#include "gui/RussianLanguage.h"
 #include "shell/SingleInstance.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmGlavnaja.h"
@@ -10,11 +11,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QLibraryInfo>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
-#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +32,9 @@ void holdSplash(std::chrono::milliseconds pause) {
 } // namespace
 
 int Main(int argc, char** argv) {
+    // Qt's file dialog shows dates in the system's locale, read when Qt starts: Russian as well,
+    // unless the user fixed every category (LC_ALL).
+    if (qEnvironmentVariableIsEmpty("LC_ALL")) qputenv("LC_TIME", "ru_RU.UTF-8");
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Skyledger"_s);
     QApplication::setApplicationDisplayName(applicationTitle());
@@ -42,11 +44,7 @@ int Main(int argc, char** argv) {
     SingleInstance instance;
     if (!instance.tryAcquire()) return 0;
 
-    // Standard buttons and dialogs of Qt in Russian, like every text of the program.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Russian), u"qtbase"_s, u"_"_s,
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    useRussianLanguage();
 
     // Windows are unloaded by the quit sequence, never by the last one closing: the main window
     // is only hidden while another form is up.

@@ -7,6 +7,8 @@
 #include "shell/SysInfo.h"
 
 #include <QGridLayout>
+
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -123,7 +125,8 @@ frmAbout::frmAbout(QWidget* parent, UserDialogs* dialogs)
     layout->addLayout(etched);
     layout->addSpacing(6);
     layout->addLayout(lower);
-    setFixedWidth(520);
+    // Wide enough for the texts at any font; the wrapped ones take the height they need.
+    setFixedWidth(std::max(520, 64 * fontMetrics().averageCharWidth()));
 
     // Form_Load: the texts that come from the product's version information.
     setWindowTitle(u"О программе "_s + applicationTitle());

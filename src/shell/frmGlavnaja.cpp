@@ -3,6 +3,7 @@
 #include "base/AppInfo.h"
 #include "gui/HelpWindow.h"
 #include "gui/ProductArt.h"
+#include "gui/WindowPlacement.h"
 #include "logbook/EnsureLogbook.h"
 #include "logbook/LogbookFile.h"
 #include "logbook/ui/BackupsDialog.h"
@@ -125,25 +126,26 @@ void frmGlavnaja::buildMenu() {
         return action;
     };
 
-    QMenu* mnuMode = menuBar()->addMenu(u"Режим работы"_s);
+    // Every menu and item has an access key (the underlined letter), unique within its menu.
+    QMenu* mnuMode = menuBar()->addMenu(u"&Режим работы"_s);
     mnuMode->setObjectName(u"mnuMode"_s);
-    QMenu* mnuShow = mnuMode->addMenu(u"Просмотр"_s);
+    QMenu* mnuShow = mnuMode->addMenu(u"&Просмотр"_s);
     mnuShow->setObjectName(u"mnuShow"_s);
-    item(mnuShow, u"mnuFlightShift", u"подённого налёта"_s, &frmGlavnaja::mnuFlightShift_Click);
-    item(mnuShow, u"mnuLastSummary", u"последних итогов"_s, &frmGlavnaja::mnuLastSummary_Click);
-    item(mnuMode, u"mnuFillBookItem", u"Заполнение"_s, &frmGlavnaja::mnuFillBookItem_Click);
-    item(mnuMode, u"mnuSummaryBookItem", u"Подбить итоги за..."_s, &frmGlavnaja::mnuSummaryBookItem_Click);
+    item(mnuShow, u"mnuFlightShift", u"по&дённого налёта"_s, &frmGlavnaja::mnuFlightShift_Click);
+    item(mnuShow, u"mnuLastSummary", u"последних &итогов"_s, &frmGlavnaja::mnuLastSummary_Click);
+    item(mnuMode, u"mnuFillBookItem", u"&Заполнение"_s, &frmGlavnaja::mnuFillBookItem_Click);
+    item(mnuMode, u"mnuSummaryBookItem", u"Подбить &итоги за..."_s, &frmGlavnaja::mnuSummaryBookItem_Click);
     mnuMode->addSeparator();
-    item(mnuMode, u"mnuCheckBookItem", u"Проверить аэротетрадь"_s, &frmGlavnaja::mnuCheckBookItem_Click);
-    item(mnuMode, u"mnuCurrencyItem", u"Допуски"_s, &frmGlavnaja::mnuCurrencyItem_Click);
-    item(mnuMode, u"mnuBackupsItem", u"Резервные копии…"_s, &frmGlavnaja::mnuBackupsItem_Click);
+    item(mnuMode, u"mnuCheckBookItem", u"Проверить &аэротетрадь"_s, &frmGlavnaja::mnuCheckBookItem_Click);
+    item(mnuMode, u"mnuCurrencyItem", u"&Допуски"_s, &frmGlavnaja::mnuCurrencyItem_Click);
+    item(mnuMode, u"mnuBackupsItem", u"&Резервные копии…"_s, &frmGlavnaja::mnuBackupsItem_Click);
     mnuMode->addSeparator();
-    item(mnuMode, u"mnuQuitItem", u"Выход"_s, &frmGlavnaja::mnuQuitItem_Click);
+    item(mnuMode, u"mnuQuitItem", u"&Выход"_s, &frmGlavnaja::mnuQuitItem_Click);
 
-    QMenu* mnuHelp = menuBar()->addMenu(u"Справка"_s);
+    QMenu* mnuHelp = menuBar()->addMenu(u"&Справка"_s);
     mnuHelp->setObjectName(u"mnuHelp"_s);
-    item(mnuHelp, u"mnuAboutItem", u"о программе"_s, &frmGlavnaja::mnuAboutItem_Click);
-    item(mnuHelp, u"mnuHelpItem", u"помощь"_s, &frmGlavnaja::mnuHelpItem_Click);
+    item(mnuHelp, u"mnuAboutItem", u"о &программе"_s, &frmGlavnaja::mnuAboutItem_Click);
+    item(mnuHelp, u"mnuHelpItem", u"по&мощь"_s, &frmGlavnaja::mnuHelpItem_Click);
 }
 
 // "Заполнение": the logbook made when missing, the flight date asked, then the entry form instead
@@ -159,7 +161,7 @@ void frmGlavnaja::mnuFillBookItem_Click() {
         m_frmSmu->setProgramDir(m_programDir);
         m_windows.add(m_frmSmu);
         connect(m_frmSmu, &FrmSmu::helpRequested, this,
-                [this] { showHelpTopic(m_frmSmu, m_programDir, kHelpContentsTopic, m_dialogs); });
+                [this] { showHelpTopic(m_frmSmu, m_programDir, kHelpEntryTopic, m_dialogs); });
         connect(m_frmSmu, &FrmSmu::showRequested, this, [this] { viewLogbookFromEntryForm(); });
         // "Выход" unloads the form and shows the main window again.
         connect(m_frmSmu, &FrmSmu::closed, this, [this] {
@@ -171,6 +173,7 @@ void frmGlavnaja::mnuFillBookItem_Click() {
         show();
         return;
     }
+    if (!m_frmSmu->isVisible()) centreOver(m_frmSmu, this);
     m_frmSmu->show();
     hide();
 }
@@ -191,33 +194,54 @@ void frmGlavnaja::mnuLastSummary_Click() {
 LogbookViewing& frmGlavnaja::logbookViewing() {
     if (!m_viewing) {
         m_viewing = std::make_unique<LogbookViewing>(m_dialogs);
-        // cmdCloseExcel: the viewer closed, the main window comes back.
-        connect(m_viewing.get(), &LogbookViewing::logbookClosed, this, [this] { show(); });
+        // cmdCloseExcel: the viewer closed, the window it was opened from comes back (the entry
+        // form with everything typed, or else the main window).
+        connect(m_viewing.get(), &LogbookViewing::logbookClosed, this, [this] {
+            QWidget* back = m_viewerOpener ? m_viewerOpener.data() : this;
+            m_viewerOpener = nullptr;
+            back->show();
+            back->raise();
+            back->activateWindow();
+        });
     }
     return *m_viewing;
 }
 
 void frmGlavnaja::viewLogbookFromMenu(const QString& sheetName) {
+    const bool opening = !logbookViewing().isOpen();
     if (!EnsureLogbook(m_programDir, m_state, m_dialogs, m_progress, *this).ok() ||
-        !logbookViewing().ShowLogbook(m_programDir, sheetName)) {
+        !logbookViewing().ShowLogbook(m_programDir, sheetName, this)) {
         show();
         return;
     }
+    if (opening) m_viewerOpener = nullptr;
     hide();
 }
 
 void frmGlavnaja::viewLogbookFromEntryForm() {
-    if (!EnsureLogbook(m_programDir, m_state, m_dialogs, m_progress, *this).ok()) return;
-    if (!logbookViewing().ShowLogbook(m_programDir, u"Лист1"_s)) return;
-    if (m_frmSmu) m_frmSmu->hide();
+    const bool opening = !logbookViewing().isOpen();
+    const bool ensured = EnsureLogbook(m_programDir, m_state, m_dialogs, m_progress, *this).ok();
+    // The logbook check shows the main window (for its progress and messages); while the entry
+    // form is up the main window stays hidden, so that "Заполнение" cannot start over the typed flight.
+    if (m_frmSmu) hide();
+    if (!ensured || !logbookViewing().ShowLogbook(m_programDir, u"Лист1"_s, m_frmSmu)) return;
+    if (m_frmSmu) {
+        if (opening) m_viewerOpener = m_frmSmu.data();
+        m_frmSmu->hide();
+    }
 }
 
 void frmGlavnaja::mnuSummaryBookItem_Click() {
     if (!m_resume) {
         m_resume = new frmResume(m_state, m_programDir, *this);
+        centreOver(m_resume, this);
         // "No" to printing: the saved totals in the viewer; the main window comes back with it closed.
         m_resume->showLogbook = [this](const QString& sheet) {
-            if (!logbookViewing().ShowLogbook(m_programDir, sheet)) show();
+            const bool opening = !logbookViewing().isOpen();
+            if (!logbookViewing().ShowLogbook(m_programDir, sheet, m_resume))
+                show();
+            else if (opening)
+                m_viewerOpener = nullptr;
         };
         m_windows.add(m_resume);
     }
@@ -234,9 +258,10 @@ void frmGlavnaja::mnuCheckBookItem_Click() {
         window = new LogbookCheckWindow(this);
         window->setWindowFlag(Qt::Window);
         m_windows.add(window);
+        centreOver(window, this);
         connect(window, &LogbookCheckWindow::cellChosen, this, [this](const QString& sheet, const QString& cell) {
             const auto ref = xls::parseCellA1(cell);
-            if (!logbookViewing().ShowLogbook(m_programDir, sheet) || !ref) return;
+            if (!logbookViewing().ShowLogbook(m_programDir, sheet, this) || !ref) return;
             if (frmViewer* viewer = logbookViewing().viewer()) viewer->sheetView()->setActiveCell(*ref);
         });
     }
@@ -255,6 +280,7 @@ void frmGlavnaja::mnuCurrencyItem_Click() {
         window = new CurrencyWindow(this);
         window->setWindowFlag(Qt::Window);
         m_windows.add(window);
+        centreOver(window, this);
     }
     const QDate date = today();
     const auto states = currencyOfProgramFolder(m_programDir, date);
@@ -301,6 +327,7 @@ void frmGlavnaja::mnuAboutItem_Click() {
     if (!about) {
         about = new frmAbout(this);
         m_windows.add(about);
+        centreOver(about, this);
     }
     about->show();
     about->raise();

@@ -103,6 +103,8 @@ private:
     WidgetProgress m_progress;
 
     QPointer<frmResume> m_resume;
+    // The window that opened the viewer and comes back when it closes; null for the main window.
+    QPointer<QWidget> m_viewerOpener;
 };
 
 } // namespace skyledger

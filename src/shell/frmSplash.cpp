@@ -59,7 +59,7 @@ frmSplash::frmSplash(QWidget* parent)
     QLabel* lblCompanyProduct = makeLabel(u"lblCompanyProduct"_s, 18, true, Qt::AlignLeft | Qt::AlignVCenter);
     QLabel* lblProductName = makeLabel(u"lblProductName"_s, 32.25, true, Qt::AlignRight | Qt::AlignVCenter);
     QLabel* lblPlatform = makeLabel(u"lblPlatform"_s, 15.75, true, Qt::AlignRight | Qt::AlignVCenter);
-    lblPlatform->setText(u"Windows 98,ME,XP"_s);
+    lblPlatform->setText(platformText());
     QLabel* lblVersion = makeLabel(u"lblVersion"_s, 12, true, Qt::AlignRight | Qt::AlignVCenter);
     QLabel* lblWarning = makeLabel(u"lblWarning"_s, 8.25, false, Qt::AlignLeft | Qt::AlignTop);
     lblWarning->setWordWrap(true);

@@ -38,7 +38,7 @@ Error lineError(const QString& file, int line, const QString& what) {
     return Error{u"%1, строка %2: %3"_s.arg(file).arg(line).arg(what), {}};
 }
 
-bool matches(const CurrencyRule& rule, const RecordedFlight& f) {
+bool matches(const CurrencyRule& rule, const LogbookFlight& f) {
     if (!rule.type.isEmpty() && f.type != rule.type) return false;
     if (!rule.timeOfDay.isEmpty() && f.timeOfDay != rule.timeOfDay) return false;
     switch (rule.condition) {
@@ -128,13 +128,13 @@ QString currencyStatusText(CurrencyStatus status) {
 }
 
 std::vector<CurrencyState> evaluateCurrency(const std::vector<CurrencyRule>& rules,
-                                            const std::vector<RecordedFlight>& flights, const QDate& today) {
+                                            const std::vector<LogbookFlight>& flights, const QDate& today) {
     std::vector<CurrencyState> states;
     states.reserve(rules.size());
     for (const CurrencyRule& rule : rules) {
         CurrencyState s;
         s.name = rule.name;
-        for (const RecordedFlight& f : flights)
+        for (const LogbookFlight& f : flights)
             if (f.date && *f.date <= today && (!s.last || *f.date > *s.last) && matches(rule, f)) s.last = f.date;
         if (s.last) {
             // QDate::addMonths clamps the day to the end of a shorter month (31.01 + 1 = 28/29.02).
@@ -155,7 +155,7 @@ Result<std::vector<CurrencyState>> currencyOfProgramFolder(const QString& progra
     if (!book) return book.error();
     const xls::Worksheet* flights = book->sheet(kFlightSheet);
     if (!flights) return Error{u"В аэротетради нет листа «%1»."_s.arg(kFlightSheet), {}};
-    return evaluateCurrency(rules.value(), readRecordedFlights(*flights), today);
+    return evaluateCurrency(rules.value(), readLogbookFlights(*flights), today);
 }
 
 std::optional<CurrencyState> nearestExpiry(const std::vector<CurrencyState>& states) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
-#include "logbook/RecordedFlight.h"
+#include "logbook/LogbookFlight.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -50,7 +50,7 @@ struct CurrencyState {
 // valid_until is at most 30 days ahead (inclusive), valid otherwise; never without a match.
 // Flights are taken wherever they stand in the sheet.
 std::vector<CurrencyState> evaluateCurrency(const std::vector<CurrencyRule>& rules,
-                                            const std::vector<RecordedFlight>& flights, const QDate& today);
+                                            const std::vector<LogbookFlight>& flights, const QDate& today);
 
 // The rules of Currency.csv in the program folder judged against the flights of its logbook.
 Result<std::vector<CurrencyState>> currencyOfProgramFolder(const QString& programDir, const QDate& today);

@@ -7,7 +7,7 @@
 #include "logbook/LogbookGrid.h"
 #include "logbook/LogbookLayout.h"
 #include "logbook/MonthCaption.h"
-#include "logbook/RecordedFlight.h"
+#include "logbook/LogbookFlight.h"
 #include "summaries/FlightSelection.h"
 #include "summaries/TotalsRun.h"
 #include "workbook/biff/XlsReader.h"

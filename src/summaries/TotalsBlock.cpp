@@ -9,6 +9,9 @@
 #include "workbook/model/CellAddress.h"
 #include "workbook/model/Worksheet.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 namespace skyledger {
@@ -19,6 +22,11 @@ namespace {
 constexpr quint16 kWhite = 9;
 
 } // namespace
+
+QString totalsPdfSavedText(const QString& pdfPath) {
+    return u"Итоги сохранены в файл "_s + QDir::toNativeSeparators(QFileInfo(pdfPath).absoluteFilePath()) +
+           u". Отпечатайте его, когда принтер будет установлен."_s;
+}
 
 void emptySelectionSheet(xls::Worksheet& selection) {
     const int last = std::max(selection.rowCount(), kFirstEntryRow + 1) - 1;

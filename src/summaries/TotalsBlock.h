@@ -28,6 +28,12 @@ inline QString totalsDocumentTitle() {
     return QStringLiteral("Итоги");
 }
 
+// The title of the printing messages, and what the pilot is told once the totals went to a PDF file.
+inline QString totalsPrintTitle() {
+    return QStringLiteral("Распечатка");
+}
+QString totalsPdfSavedText(const QString& pdfPath);
+
 // Removes every cell of the selection sheet below its header (rows 7 on).
 void emptySelectionSheet(xls::Worksheet& selection);
 

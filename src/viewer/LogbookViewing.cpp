@@ -2,13 +2,18 @@
 
 #include "base/AppInfo.h"
 #include "base/UserDialogs.h"
+#include "gui/WindowPlacement.h"
 #include "logbook/LogbookFile.h"
+#include "viewer/WorksheetView.h"
 #include "viewer/frmExcel.h"
 #include "viewer/frmViewer.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -19,11 +24,23 @@ LogbookViewing::LogbookViewing(UserDialogs& dialogs, WorkbookFiles files, QObjec
       opener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {}
 
 LogbookViewing::~LogbookViewing() {
+    if (notice_) {
+        QApplication::restoreOverrideCursor();
+        delete notice_.data();
+    }
     delete excel_.data();
     delete viewer_.data();
 }
 
-bool LogbookViewing::ShowLogbook(const QString& programDir, const QString& sheetName) {
+namespace {
+
+// How long the notice of a starting spreadsheet program stays up; such programs take seconds to
+// show their window.
+constexpr int kStartingNoticeMs = 6000;
+
+} // namespace
+
+bool LogbookViewing::ShowLogbook(const QString& programDir, const QString& sheetName, const QWidget* origin) {
     if (viewer_) {
         viewer_->showSheet(sheetName);
         viewer_->raise();
@@ -48,7 +65,9 @@ bool LogbookViewing::ShowLogbook(const QString& programDir, const QString& sheet
     // frmExcel belongs to the viewer, so that it stays above it.
     excel_ = new frmExcel(viewer_);
     connect(excel_, &frmExcel::closeExcelRequested, this, &LogbookViewing::CloseLogbook);
+    centreOver(viewer_, origin);
     viewer_->show();
+    placeInLowerRightCorner(excel_, viewer_->sheetView());
     excel_->show();
     excel_->raise();
     return true;
@@ -74,6 +93,7 @@ bool LogbookViewing::openInSpreadsheetProgram() {
                                                        [this, &path] { return saveEdits(path); });
     offerReload();
     if (!ViewerSaveDecision::closes(outcome)) return false;
+    const QRect over = viewer_->frameGeometry();
     if (!opener_(QUrl::fromLocalFile(path))) {
         dialogs_.tell(
             applicationTitle(),
@@ -81,8 +101,33 @@ bool LogbookViewing::openInSpreadsheetProgram() {
             MessageIcon::Exclamation);
         return false;
     }
+    showStartingNotice(QFileInfo(path).fileName(), over);
     teardown();
     return true;
+}
+
+void LogbookViewing::showStartingNotice(const QString& fileName, const QRect& over) {
+    if (notice_) {
+        QApplication::restoreOverrideCursor();
+        delete notice_.data();
+    }
+    auto* notice = new QLabel(
+        u"Запускается табличный редактор, он откроет %1. Подождите несколько секунд…"_s.arg(fileName), nullptr,
+        Qt::ToolTip);
+    notice->setObjectName(u"lblStartingEditor"_s);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setAttribute(Qt::WA_ShowWithoutActivating);
+    notice->setMargin(12);
+    notice->setFrameShape(QFrame::Box);
+    notice->adjustSize();
+    notice->move(over.center() - notice->rect().center());
+    notice->show();
+    notice_ = notice;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    QTimer::singleShot(kStartingNoticeMs, notice, [notice] {
+        QApplication::restoreOverrideCursor();
+        notice->close();
+    });
 }
 
 Status LogbookViewing::saveEdits(const QString& path) {

@@ -28,8 +28,9 @@ public:
     // Opens the logbook at `sheetName` ("Лист1" for the daily records, "Лист4" for the last
     // totals) and shows the viewer and frmExcel. A file that cannot be read is reported with the
     // reader's message and nothing is shown: false. While the viewer is already open it only
-    // switches to the sheet and raises it.
-    bool ShowLogbook(const QString& programDir, const QString& sheetName);
+    // switches to the sheet and raises it. A new viewer opens centred over `origin` (the window the
+    // command came from), frmExcel in the viewer's lower right corner, clear of its toolbar.
+    bool ShowLogbook(const QString& programDir, const QString& sheetName, const QWidget* origin = nullptr);
     // Closes the viewer: with unsaved edits the pilot chooses to save (a failed save keeps it
     // open), to drop them or to go on viewing. True when it closed (or was not open).
     bool CloseLogbook();
@@ -41,14 +42,17 @@ public:
     // How a file is handed to the system's spreadsheet program (QDesktopServices by default).
     void setExternalOpener(std::function<bool(const QUrl&)> opener) { opener_ = std::move(opener); }
     // "Открыть в табличном редакторе": settles unsaved edits as closing does, then hands the file
-    // over and closes the viewer, so that the two programs never edit the logbook at once.
+    // over and closes the viewer, so that the two programs never edit the logbook at once. While the
+    // other program starts, a notice (startingNotice) says so for a few seconds.
     bool openInSpreadsheetProgram();
+    QWidget* startingNotice() const { return notice_; }
 
 signals:
     void logbookClosed();
 
 private:
     void teardown();
+    void showStartingNotice(const QString& fileName, const QRect& over);
     // Writes the viewer's edits, only over the file the viewer read.
     Status saveEdits(const QString& path);
     // After a save refused because the file changed: offers to read it again (dropping the edits).
@@ -62,6 +66,7 @@ private:
     bool changedOnDisk_ = false;
     QPointer<frmViewer> viewer_;
     QPointer<frmExcel> excel_;
+    QPointer<QWidget> notice_;
 };
 
 } // namespace skyledger

@@ -5,16 +5,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace skyledger {
 
 frmExcel::frmExcel(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName(u"frmExcel"_s);
-    setWindowTitle(u"Закрыть Excel"_s);
+    setWindowTitle(u"Закрыть просмотр"_s);
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(
-        u"После окончания просмотра  виртуальной аэротетради, закрыть Excel этой кнопкой."_s, this);
+        u"После окончания просмотра виртуальной аэротетради закрыть её этой кнопкой."_s, this);
     label->setObjectName(u"Label1"_s);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
@@ -23,7 +25,7 @@ frmExcel::frmExcel(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     layout->addWidget(label);
     layout->addWidget(button, 0, Qt::AlignHCenter);
     connect(button, &QPushButton::clicked, this, &frmExcel::closeExcelRequested);
-    setFixedWidth(280);
+    setFixedWidth(std::max(280, 36 * fontMetrics().averageCharWidth()));
 }
 
 void frmExcel::closeForGood() {

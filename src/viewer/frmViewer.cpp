@@ -41,7 +41,8 @@ frmViewer::frmViewer(xls::Workbook book, QString path, QWidget* parent)
     cellLine->setContentsMargins(4, 2, 4, 2);
     cellAddress_ = new QLabel(central);
     cellAddress_->setObjectName(u"lblCellAddress"_s);
-    cellAddress_->setMinimumWidth(60);
+    // Room for the longest address of a sheet.
+    cellAddress_->setMinimumWidth(cellAddress_->fontMetrics().horizontalAdvance(u"WW65536"_s) + 8);
     cellContent_ = new QLineEdit(central);
     cellContent_->setObjectName(u"txtCellContent"_s);
     cellContent_->setReadOnly(true);

@@ -375,7 +375,8 @@ private slots:
                      u"Переполнение текстового окна ввода данных. Уберите лишний символ."_s);
             QCOMPARE(messages[0].icon, MessageIcon::None);
             QCOMPARE(messages[1].title, u"Ошибка"_s);
-            QVERIFY(messages[1].text.contains(u"Access и  Excel"_s));
+            QVERIFY(messages[1].text.startsWith(u"По всей видимости, Вы допустили ошибку при вводе данных."_s));
+            QVERIFY(!messages[1].text.contains(u"Excel"_s)); // nothing here runs Access or Excel
             QCOMPARE(messages[1].icon, MessageIcon::None);
             QVERIFY(c.form.txtSMU.text.isEmpty());
         } else {
@@ -456,20 +457,55 @@ private slots:
         QVERIFY2(messages[0].text.startsWith(prefix), qPrintable(messages[0].text));
         QVERIFY(messages[0].text.contains(u": "_s));
         QVERIFY(c.form.txtSMU.text.isEmpty());
-        QVERIFY(c.form.cmdWriteEnabled);
+        QVERIFY(!c.form.cmdWriteEnabled); // the changed inputs were never computed
     }
 
+    // The message names what is missing, as the form's frames are captioned.
+    void incompleteEntry_data() {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("exercise") << QStringList{u"txtUpr="_s} << u"«№ упр.»"_s;
+        QTest::newRow("flights and role")
+            << QStringList{u"txtPol="_s, u"optPrivate=0"_s}
+            << u"«Полёт» (в составе экипажа, инструкторский или на себя), «Полётов»"_s;
+        QTest::newRow("day and seat") << QStringList{u"optDSMU=0"_s, u"optForward=0"_s}
+                                      << u"«Полёты» (день или ночь), «Сидение»"_s;
+    }
     void incompleteEntry() {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, missing);
         Calc c;
-        c.enter({u"txtBal=5"_s, u"txtUpr="_s});
+        c.enter(QStringList{u"txtBal=5"_s} + fields);
         QCOMPARE(c.press().outcome, CalculationOutcome::Completed);
         const auto messages = c.dialogs.messages();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].title, u"Проверка данных"_s);
-        QCOMPARE(messages[0].text,
-                 u"Не все необходимые данные внесены. Исправьте и снова нажмите Считать."_s);
+        QCOMPARE(messages[0].text, u"Не все необходимые данные внесены. Не заполнено: "_s + missing +
+                                       u". Исправьте и снова нажмите Считать."_s);
         QCOMPARE(messages[0].icon, MessageIcon::Exclamation);
         QVERIFY(!c.form.cmdWriteEnabled);
+    }
+
+    // Any change of an input after "Считать" takes "Записать" away until "Считать" runs again:
+    // the flight would otherwise be recorded with times computed from the old inputs.
+    void changedInputDisablesWrite_data() {
+        QTest::addColumn<QString>("field");
+        for (const auto& f : {u"txtTpolChas=2"_s, u"txtTpolMin=30"_s, u"txtHv=3000"_s, u"txtHmin=300"_s,
+                              u"txtUpr=6"_s, u"txtDate=25.09.04"_s, u"cboTyp=Су-27"_s, u"cboSys=ОСП"_s,
+                              u"optNSMU=1"_s, u"optTeacher=1"_s, u"txtVidSm=5"_s, u"txtPos=1"_s})
+            QTest::newRow(qPrintable(f)) << f;
+    }
+    void changedInputDisablesWrite() {
+        QFETCH(QString, field);
+        Calc c;
+        c.press();
+        QVERIFY(c.form.cmdWriteEnabled);
+        c.enter({field});
+        QVERIFY(!c.form.cmdWriteEnabled);
+        QVERIFY(c.form.cmdOKEnabled);
+        c.enter({u"cboTyp=Л-39"_s});
+        c.press();
+        QVERIFY(c.form.cmdWriteEnabled);
     }
 
     // Other types are computed but not recorded: results, then the notice, "Записать" off.

@@ -7,7 +7,16 @@
 #include "support/LogbookFixture.h"
 #include "support/ReferenceFixture.h"
 
+#include "entry/FlightEntry.h"
+#include "support/TestPaths.h"
+#include "viewer/frmExcel.h"
+#include "viewer/frmViewer.h"
+
+#include <QDir>
+#include <QFile>
 #include <QInputDialog>
+#include <QTextBrowser>
+#include <QToolBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -71,6 +80,77 @@ private slots:
         entry->findChild<QPushButton*>(u"cmdQuit"_s)->click(); // "Выход"
         QVERIFY(w->isVisible());
         QTRY_VERIFY(!w->entryForm());
+        windows.unloadAllExcept(nullptr);
+    }
+
+    // "Просмотр" from the entry form, then closing the viewer: the entry form comes back with
+    // everything typed, and the main window (whose "Заполнение" would start afresh) stays hidden.
+    void viewerReturnsToTheEntryForm() {
+        WindowRegistry windows;
+        auto* w = new frmGlavnaja(state, windows, dir.path());
+        w->show();
+        ModalCatcher catcher;
+        answerYesNo(catcher, true);
+        w->findChild<QAction*>(u"mnuFillBookItem"_s)->trigger();
+        FrmSmu* entry = w->entryForm();
+        QVERIFY(entry && entry->isVisible());
+        EntryForm typed = entry->entryForm();
+        for (const auto& field : {u"cboTyp=Л-39"_s, u"txtTpolChas=1"_s, u"txtTpolMin=05"_s, u"txtHpol=1500"_s,
+                                  u"txtUpr=5"_s})
+            QVERIFY(enterField(typed, state, field.section(u'=', 0, 0), field.section(u'=', 1)).isEmpty());
+        entry->setEntryForm(typed);
+
+        entry->findChild<QPushButton*>(u"cmdShow"_s)->click();
+        frmViewer* viewer = w->logbookViewing().viewer();
+        QVERIFY(viewer && viewer->isVisible());
+        QVERIFY(!entry->isVisible());
+        QVERIFY(!w->isVisible());
+        // frmExcel stands clear of the viewer's toolbar.
+        auto* toolbar = viewer->findChild<QToolBar*>(u"viewerToolBar"_s);
+        const QRect bar(toolbar->mapToGlobal(QPoint(0, 0)), toolbar->size());
+        QVERIFY(!w->logbookViewing().excelWindow()->frameGeometry().intersects(bar));
+
+        w->logbookViewing().excelWindow()->findChild<QPushButton*>(u"cmdCloseExcel"_s)->click();
+        QVERIFY(entry->isVisible());
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->entryForm(), entry);
+        const EntryForm back = entry->entryForm();
+        QCOMPARE(back.txtTpolMin, u"05"_s);
+        QCOMPARE(back.txtHpol, u"1500"_s);
+        QCOMPARE(back.txtUpr, u"5"_s);
+        QCOMPARE(back.cboTyp.text, u"Л-39"_s);
+        QCOMPARE(back.txtDate, typed.txtDate);
+
+        // Viewing from the main window afterwards brings the main window back, not the form.
+        entry->findChild<QPushButton*>(u"cmdQuit"_s)->click();
+        QVERIFY(w->isVisible());
+        w->findChild<QAction*>(u"mnuFlightShift"_s)->trigger();
+        QVERIFY(!w->isVisible());
+        w->logbookViewing().excelWindow()->findChild<QPushButton*>(u"cmdCloseExcel"_s)->click();
+        QVERIFY(w->isVisible());
+        windows.unloadAllExcept(nullptr);
+    }
+
+    // "Помощь" of the entry form opens the entry page, not the contents.
+    void helpOpensTheEntryPage() {
+        QTemporaryDir program;
+        QCOMPARE(test::writeNewLogbook(program.path()), QString());
+        QVERIFY(QDir(program.path()).mkdir(u"Help"_s));
+        for (const auto& file : {u"topics.map"_s, u"entry.html"_s})
+            QVERIFY(QFile::copy(test::sourceDir() + u"/data/Help/"_s + file, program.filePath(u"Help/"_s + file)));
+        QCOMPARE(test::buildSampleReferenceDatabase(program.path()), QString());
+        WindowRegistry windows;
+        auto* w = new frmGlavnaja(state, windows, program.path());
+        w->show();
+        ModalCatcher catcher;
+        answerYesNo(catcher, true);
+        w->findChild<QAction*>(u"mnuFillBookItem"_s)->trigger();
+        FrmSmu* entry = w->entryForm();
+        QVERIFY(entry);
+        entry->findChild<QPushButton*>(u"cmdHelp"_s)->click();
+        auto* help = entry->findChild<HelpWindow*>();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->browser()->source().fileName(), u"entry.html"_s);
         windows.unloadAllExcept(nullptr);
     }
 

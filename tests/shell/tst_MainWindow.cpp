@@ -89,7 +89,8 @@ private slots:
         else
             action = w.findChild<QAction*>(name);
         QVERIFY2(action, qPrintable(name));
-        QCOMPARE(action->text(), caption);
+        QCOMPARE(QString(action->text()).remove(u'&'), caption);
+        QCOMPARE(action->text().count(u'&'), 1); // an access key
         QVERIFY(action->isEnabled());
         QVERIFY(action->isVisible());
         // Where the item hangs: the top-level menus on the menu bar, the others in their menu.
@@ -104,9 +105,20 @@ private slots:
         QStringList texts;
         const auto actions = w.findChild<QMenu*>(u"mnuMode"_s)->actions();
         for (QAction* a : actions)
-            if (!a->isSeparator()) texts << a->text();
+            if (!a->isSeparator()) texts << QString(a->text()).remove(u'&');
         QCOMPARE(texts, (QStringList{u"Просмотр"_s, u"Заполнение"_s, u"Подбить итоги за..."_s,
-                                     u"Проверить аэротетрадь"_s, u"Допуски"_s, u"Резервные копии…"_s, u"Выход"_s}));
+                                     u"Проверить аэротетрадь"_s, u"Допуски"_s, u"Резервные копии…"_s,
+                                     u"Выход"_s}));
+        // The access keys of a menu differ, so that each letter reaches one item.
+        for (QMenu* menu : w.findChildren<QMenu*>()) {
+            QList<QKeySequence> keys;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator()) continue;
+                const QKeySequence key = QKeySequence::mnemonic(a->text());
+                QVERIFY2(!key.isEmpty() && !keys.contains(key), qPrintable(a->text()));
+                keys << key;
+            }
+        }
     }
 
     // Every other loaded window is unloaded in load order (its own close handling runs), then the

@@ -15,8 +15,8 @@ using namespace skyledger;
 
 namespace {
 
-RecordedFlight flight(const QDate& date, const QString& type = u"Л-39"_s, const QString& timeOfDay = u"Д"_s) {
-    RecordedFlight f;
+LogbookFlight flight(const QDate& date, const QString& type = u"Л-39"_s, const QString& timeOfDay = u"Д"_s) {
+    LogbookFlight f;
     f.date = date;
     f.type = type;
     f.timeOfDay = timeOfDay;
@@ -80,7 +80,7 @@ private slots:
     // type, time of day and condition filters each narrow the match.
     void matching() {
         const QDate today(2026, 12, 16);
-        std::vector<RecordedFlight> flights{flight({2026, 11, 2}), flight({2026, 3, 5}, u"МиГ-29"_s),
+        std::vector<LogbookFlight> flights{flight({2026, 11, 2}), flight({2026, 3, 5}, u"МиГ-29"_s),
                                             flight({2026, 12, 20}), flight({2026, 10, 1}, u"Л-39"_s, u"Н"_s)};
         flights[1].smuDays = 0.01;
         flights[2].smuDays = 0.01; // after today: not yet flown

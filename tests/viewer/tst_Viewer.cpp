@@ -200,9 +200,9 @@ void tst_Viewer::showLogbookOpensTheSheet() {
 
     frmExcel* excel = viewing.excelWindow();
     QVERIFY(excel && excel->isVisible());
-    QCOMPARE(excel->windowTitle(), u"Закрыть Excel"_s);
+    QCOMPARE(excel->windowTitle(), u"Закрыть просмотр"_s);
     QCOMPARE(excel->findChild<QLabel*>(u"Label1"_s)->text(),
-             u"После окончания просмотра  виртуальной аэротетради, закрыть Excel этой кнопкой."_s);
+             u"После окончания просмотра виртуальной аэротетради закрыть её этой кнопкой."_s);
     auto* button = excel->findChild<QPushButton*>(u"cmdCloseExcel"_s);
     QCOMPARE(button->text(), u"Закрыть"_s);
     QVERIFY(excel->windowFlags() & Qt::WindowStaysOnTopHint);

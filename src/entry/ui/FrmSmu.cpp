@@ -3,6 +3,7 @@
 #include "base/AppInfo.h"
 #include "entry/FlightEntry.h"
 #include "entry/SmuCalculation.h"
+#include "gui/TextFit.h"
 #include "logbook/BackupRestore.h"
 #include "logbook/LogbookFile.h"
 #include "logbook/RecordFlight.h"
@@ -95,18 +96,17 @@ FrmSmu::FrmSmu(SharedState& state, UserDialogs& dialogs, ReferenceTables& tables
 }
 
 void FrmSmu::buildControls() {
-    const QFontMetrics metrics(font());
     // A text field as wide as the characters it accepts (at least two), plus its frame.
-    auto field = [&](const QString& name, int widthInChars = 0) {
+    auto field = [](const QString& name, int widthInChars = 0) {
         auto* edit = new QLineEdit;
         edit->setObjectName(name);
         const int limit = EntryForm::textLimit(name);
         if (limit > 0) edit->setMaxLength(limit);
         const int chars = widthInChars > 0 ? widthInChars : std::max(limit, 2) + 1;
-        edit->setFixedWidth(metrics.horizontalAdvance(QString(chars, u'0')) + 14);
+        edit->setFixedWidth(lineEditWidthFor(edit, QString(chars, u'0')));
         return edit;
     };
-    auto result = [&](const QString& name, int widthInChars = 0) {
+    auto result = [field](const QString& name, int widthInChars = 0) {
         QLineEdit* edit = field(name, widthInChars);
         QSizePolicy policy = edit->sizePolicy();
         policy.setRetainSizeWhenHidden(true); // the frame keeps its shape while the result is hidden
@@ -181,6 +181,10 @@ void FrmSmu::buildControls() {
     cmdChangeDate_ = button(u"cmdChangeDate"_s, u"Изменить дату"_s);
     cmdHelp_ = button(u"cmdHelp"_s, u"Помощь"_s);
     cmdQuit_ = button(u"cmdQuit"_s, u"Выход"_s);
+    // What the last "Записать" did, until the next one.
+    lblStatus_ = new QLabel;
+    lblStatus_->setObjectName(u"lblStatus"_s);
+    lblStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblOgid_ = new QLabel(u"Ждём' с..."_s);
     lblOgid_->setObjectName(u"lblOgid"_s);
     lblOgid_->setHidden(true);
@@ -308,8 +312,11 @@ void FrmSmu::buildControls() {
 
     auto* form = new QVBoxLayout(this);
     form->addLayout(grid);
+    form->addStretch();
+    form->addWidget(lblStatus_);
     form->addLayout(buttons);
-    form->setSizeConstraint(QLayout::SetFixedSize);
+    // Everything is readable at the size the fonts ask for; the window may grow, never shrink below it.
+    form->setSizeConstraint(QLayout::SetMinimumSize);
 
     // Tab order as the paper form is read.
     const QList<QWidget*> order = {
@@ -325,15 +332,22 @@ void FrmSmu::buildControls() {
 }
 
 void FrmSmu::connectHandlers() {
-    auto changed = [this] {
-        if (!applying_) run([this](EntryForm& form, UserDialogs&) { UpdateEntryState(form, state_); });
+    // Every input the pilot changes goes through the form's change handling; the form's own
+    // updates (applying_) do not.
+    auto changed = [this](QWidget* input) {
+        if (applying_) return;
+        const QString name = input->objectName();
+        run([this, &name](EntryForm& form, UserDialogs&) { inputChanged(form, state_, name); });
     };
-    connect(cboTyp_, &QComboBox::currentIndexChanged, this, changed);
-    for (QLineEdit* watched :
-         {txtTpolChas_, txtTpolMin_, txtBal_, txtHn_, txtHpol_, txtShtorkaO_, txtShtorkaZ_, txtVidKm_})
-        connect(watched, &QLineEdit::textChanged, this, changed);
-    for (QRadioButton* option : {optDSMU_, optNSMU_, optForward_, optBack_})
-        connect(option, &QRadioButton::clicked, this, changed);
+    connect(cboTyp_, &QComboBox::currentIndexChanged, this, [=, this] { changed(cboTyp_); });
+    connect(cboSys_, &QComboBox::currentTextChanged, this, [=, this] { changed(cboSys_); });
+    for (QLineEdit* input : {txtDate_, txtTpolChas_, txtTpolMin_, txtBal_, txtHn_, txtHv_, txtVidKm_, txtVidSm_,
+                             txtShtorkaZ_, txtShtorkaO_, txtHpol_, txtHmin_, txtPol_, txtUpr_, txtVzl_, txtZah_,
+                             txtPos_})
+        connect(input, &QLineEdit::textChanged, this, [=] { changed(input); });
+    for (QRadioButton* option :
+         {optDSMU_, optNSMU_, optForward_, optBack_, optGavno_, optTeacher_, optPrivate_})
+        connect(option, &QRadioButton::clicked, this, [=] { changed(option); });
 
     cboTyp_->installEventFilter(this);
     txtDate_->installEventFilter(this);
@@ -353,10 +367,12 @@ void FrmSmu::connectHandlers() {
         });
     });
     connect(cmdWrite_, &QPushButton::clicked, this, [this] {
+        lblStatus_->clear();
         lblOgid_->setVisible(true); // the wait label stays up while the logbook is written
         lblOgid_->repaint();
         run([this](EntryForm& form, UserDialogs& dialogs) {
-            cmdWrite_Click(programDir_, form, state_, tables_, dialogs);
+            const auto recorded = cmdWrite_Click(programDir_, form, state_, tables_, dialogs);
+            if (recorded) lblStatus_->setText(recordedFlightText(recorded.value()));
         });
         emit writeRequested();
     });
@@ -376,6 +392,7 @@ void FrmSmu::connectHandlers() {
 }
 
 bool FrmSmu::startEntry() {
+    lblStatus_->clear();
     bool keep = false;
     run([this, &keep](EntryForm& form, UserDialogs& dialogs) {
         keep = startFlightEntry(form, state_, dialogs, today_());
@@ -484,6 +501,7 @@ void FrmSmu::setEntryForm(const EntryForm& f) {
     setResult(txtSMU_, f.txtSMU);
     setResult(txtUMP_, f.txtUMP);
     cmdOK_->setEnabled(f.cmdOKEnabled);
+    cmdOK_->setToolTip(calculateUnavailableReason(f));
     cmdWrite_->setEnabled(f.cmdWriteEnabled);
     lblOgid_->setHidden(!f.lblOgidVisible);
     if (f.tmrAlarmEnabled != tmrAlarm_->isActive()) {

@@ -78,6 +78,7 @@ private:
     QPushButton *cmdOK_ = nullptr, *cmdWrite_ = nullptr, *cmdShow_ = nullptr, *cmdChangeDate_ = nullptr,
                 *cmdHelp_ = nullptr, *cmdQuit_ = nullptr;
     QLabel* lblOgid_ = nullptr;
+    QLabel* lblStatus_ = nullptr;
     QTimer* tmrAlarm_ = nullptr;
 };
 

@@ -26,19 +26,26 @@ Status printTotalsToPdf(const xls::Worksheet& sheet, const QString& pdfPath) {
     return writeRangeToPdf(sheet, totalsPrintRange(), pdfPath, totalsDocumentTitle());
 }
 
-Status printTotalsOnDefaultPrinter(const xls::Worksheet& sheet, UserDialogs& dialogs, QWidget* parent) {
+QString choosePdfPathInDialog(QWidget* parent) {
+    return QFileDialog::getSaveFileName(parent, u"Сохранить итоги в PDF"_s, u"Итоги.pdf"_s,
+                                        u"Документ PDF (*.pdf)"_s);
+}
+
+Status printTotalsOnDefaultPrinter(const xls::Worksheet& sheet, UserDialogs& dialogs, QWidget* parent,
+                                   const PdfPathChooser& choosePath) {
     if (!QPrinterInfo::defaultPrinter().isNull()) {
         QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
         return printTotals(sheet, printer);
     }
-    if (!dialogs.askYesNo(u"Распечатка"_s,
+    if (!dialogs.askYesNo(totalsPrintTitle(),
                           u"Принтер не установлен. Сохранить итоги в файл PDF, чтобы отпечатать его позже?"_s,
                           MessageIcon::Question))
         return Status::success();
-    const QString path = QFileDialog::getSaveFileName(parent, u"Сохранить итоги в PDF"_s, u"Итоги.pdf"_s,
-                                                      u"Документ PDF (*.pdf)"_s);
+    const QString path = choosePath(parent);
     if (path.isEmpty()) return Status::success();
-    return printTotalsToPdf(sheet, path);
+    if (Status written = printTotalsToPdf(sheet, path); !written) return written;
+    dialogs.tell(totalsPrintTitle(), totalsPdfSavedText(path), MessageIcon::Information);
+    return Status::success();
 }
 
 } // namespace skyledger

@@ -4,12 +4,14 @@
 #include "gui/HelpWindow.h"
 #include "gui/QtUserDialogs.h"
 #include "gui/WidgetProgress.h"
+#include "gui/TextFit.h"
 #include "logbook/EnsureLogbook.h"
 #include "summaries/TotalsRun.h"
 #include "summaries/ui/TotalsPrinting.h"
 #include "workbook/model/Workbook.h"
 
 #include <QCloseEvent>
+#include <QBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,15 +25,17 @@ namespace skyledger {
 
 namespace {
 
-// The window was laid out in twips; 15 twips make a pixel at the usual 96 dpi.
-QRect twips(int left, int top, int width, int height) {
-    return QRect(left / 15, top / 15, width / 15, height / 15);
+template <typename W> W* named(W* widget, const char16_t* name) {
+    widget->setObjectName(QString::fromUtf16(name));
+    return widget;
 }
 
-template <typename W> W* placed(W* widget, const char16_t* name, const QRect& geometry) {
-    widget->setObjectName(QString::fromUtf16(name));
-    widget->setGeometry(geometry);
-    return widget;
+// A control hidden until "период с" is chosen keeps its place, so the window does not jump.
+void keepPlaceWhenHidden(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+    widget->setVisible(false);
 }
 
 } // namespace
@@ -42,32 +46,65 @@ frmResume::frmResume(SharedState& state, const QString& programDir, MainWindowCo
     setObjectName(u"frmResume"_s);
     setWindowTitle(u"Итоги"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(twips(0, 0, 120 + 4575 + 120, 120 + 3615 + 120).size());
 
-    fraResume =
-        placed(new QGroupBox(u"Подбить итоги за..."_s, this), u"fraResume", twips(120, 120, 4575, 3615));
-    optCurMonthSum = placed(new QRadioButton(u"текущий месяц"_s, fraResume), u"optCurMonthSum",
-                            twips(120, 360, 1815, 255));
-    optLastMonth =
-        placed(new QRadioButton(u"истекший месяц"_s, fraResume), u"optLastMonth", twips(120, 720, 1695, 255));
-    optCurYear =
-        placed(new QRadioButton(u"текущий год"_s, fraResume), u"optCurYear", twips(120, 1080, 1335, 255));
-    optLastYear =
-        placed(new QRadioButton(u"истекший год"_s, fraResume), u"optLastYear", twips(120, 1440, 1455, 255));
-    optPeriod = placed(new QRadioButton(u"период с"_s, fraResume), u"optPeriod", twips(120, 1800, 975, 255));
-    txtC = placed(new QLineEdit(fraResume), u"txtC", twips(1200, 1800, 735, 285));
-    Label1 = placed(new QLabel(u"по"_s, fraResume), u"Label1", twips(1920, 1800, 375, 255));
+    fraResume = named(new QGroupBox(u"Подбить итоги за..."_s, this), u"fraResume");
+    optCurMonthSum = named(new QRadioButton(u"текущий месяц"_s, fraResume), u"optCurMonthSum");
+    optLastMonth = named(new QRadioButton(u"истекший месяц"_s, fraResume), u"optLastMonth");
+    optCurYear = named(new QRadioButton(u"текущий год"_s, fraResume), u"optCurYear");
+    optLastYear = named(new QRadioButton(u"истекший год"_s, fraResume), u"optLastYear");
+    optPeriod = named(new QRadioButton(u"период с"_s, fraResume), u"optPeriod");
+    txtC = named(new QLineEdit(fraResume), u"txtC");
+    Label1 = named(new QLabel(u"по"_s, fraResume), u"Label1");
     Label1->setAlignment(Qt::AlignCenter);
-    txtPo = placed(new QLineEdit(fraResume), u"txtPo", twips(2400, 1800, 735, 285));
-    lblEtention = placed(new QLabel(u"Внимание!"_s, fraResume), u"lblEtention", twips(120, 2160, 855, 255));
+    txtPo = named(new QLineEdit(fraResume), u"txtPo");
+    // The date boxes show a whole date, a four-digit year included.
+    for (QLineEdit* date : {txtC, txtPo})
+        date->setMinimumWidth(lineEditWidthFor(date, u"00.00.0000"_s));
+    lblEtention = named(new QLabel(u"Внимание!"_s, fraResume), u"lblEtention");
     lblEtention->setStyleSheet(u"color: red;"_s);
-    lblObrazec = placed(new QLabel(u"Даты вводить по образцу 24.09.04 "_s, fraResume), u"lblObrazec",
-                        twips(1080, 2160, 2655, 255));
-    cmdItog = placed(new QPushButton(u"Считать"_s, fraResume), u"cmdItog", twips(1440, 2520, 975, 255));
-    GrooveProgress1 = placed(new QProgressBar(fraResume), u"GrooveProgress1", twips(120, 3240, 4335, 255));
+    lblObrazec = named(new QLabel(u"Даты вводить по образцу 24.09.04 "_s, fraResume), u"lblObrazec");
+    cmdItog = named(new QPushButton(u"Считать"_s, fraResume), u"cmdItog");
+    GrooveProgress1 = named(new QProgressBar(fraResume), u"GrooveProgress1");
     GrooveProgress1->setTextVisible(false);
-    lblCurOperation = placed(new QLabel(fraResume), u"lblCurOperation", twips(120, 2880, 4335, 255));
-    cmdHelp = placed(new QPushButton(u"Помощь"_s, fraResume), u"cmdHelp", twips(120, 2520, 855, 255));
+    lblCurOperation = named(new QLabel(fraResume), u"lblCurOperation");
+    lblCurOperation->setWordWrap(true);
+    // Room for two lines of the status, so that a longer one does not push the window about.
+    lblCurOperation->setMinimumHeight(2 * lblCurOperation->fontMetrics().lineSpacing());
+    lblCurOperation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    cmdHelp = named(new QPushButton(u"Помощь"_s, fraResume), u"cmdHelp");
+
+    // The options one under another, the period's dates beside "период с", the date example under
+    // them, the two buttons, then the status line and the progress bar.
+    auto* period = new QHBoxLayout;
+    period->addWidget(optPeriod);
+    period->addWidget(txtC);
+    period->addWidget(Label1);
+    period->addWidget(txtPo);
+    period->addStretch();
+    auto* example = new QHBoxLayout;
+    example->addWidget(lblEtention);
+    example->addWidget(lblObrazec);
+    example->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdHelp);
+    buttons->addStretch();
+    buttons->addWidget(cmdItog);
+    buttons->addStretch();
+
+    auto* inner = new QVBoxLayout(fraResume);
+    // An option takes the clicks on its circle and caption only, as wide as they are.
+    for (QRadioButton* option : {optCurMonthSum, optLastMonth, optCurYear, optLastYear})
+        inner->addWidget(option, 0, Qt::AlignLeft);
+    inner->addLayout(period);
+    inner->addLayout(example);
+    inner->addSpacing(fontMetrics().height() / 2);
+    inner->addLayout(buttons);
+    inner->addWidget(lblCurOperation);
+    inner->addWidget(GrooveProgress1);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(fraResume);
+    outer->setSizeConstraint(QLayout::SetMinimumSize);
 
     // The tab order is the order of the controls above.
     QWidget* order[] = {optCurMonthSum, optLastMonth, optCurYear, optLastYear, optPeriod,
@@ -78,7 +115,8 @@ frmResume::frmResume(SharedState& state, const QString& programDir, MainWindowCo
     for (QWidget* w :
          {static_cast<QWidget*>(txtC), static_cast<QWidget*>(txtPo), static_cast<QWidget*>(lblEtention),
           static_cast<QWidget*>(lblObrazec), static_cast<QWidget*>(GrooveProgress1)})
-        w->setVisible(false);
+        keepPlaceWhenHidden(w);
+    resize(sizeHint());
 
     for (QRadioButton* o : {optCurMonthSum, optLastMonth, optCurYear, optLastYear})
         connect(o, &QRadioButton::clicked, this, &frmResume::UpdatePeriodFields);
@@ -159,7 +197,7 @@ void frmResume::cmdItog_Click() {
 }
 
 void frmResume::cmdHelp_Click() {
-    showHelpTopic(this, m_programDir, 23);
+    showHelpTopic(this, m_programDir, kHelpTotalsTopic);
 }
 
 } // namespace skyledger

@@ -410,6 +410,22 @@ QRectF overflowRect(const Context& cx, int row, int col, QRectF rect, double nee
     return rect;
 }
 
+// Makes the painter's font small enough (down to half its size) for `text` to fit `rect` with
+// `flags`; a text that does not fit even then keeps the smallest size and is cut at the cell.
+void fitTextInto(QPainter& p, const QRectF& rect, int flags, const QString& text) {
+    constexpr double kSmallest = 0.5;
+    constexpr double kStep = 0.9;
+    QFont font = p.font();
+    const double points = font.pointSizeF();
+    for (double factor = 1.0;; factor *= kStep) {
+        font.setPointSizeF(std::max(0.5, points * std::max(factor, kSmallest)));
+        const QRectF needed = QFontMetricsF(font, p.device()).boundingRect(rect, flags, text);
+        if ((needed.height() <= rect.height() + 0.5 && needed.width() <= rect.width() + 0.5) || factor <= kSmallest)
+            break;
+    }
+    p.setFont(font);
+}
+
 void paintText(const Context& cx, int row, int col, const QRectF& cellRect, const CellFormat& f,
                bool mergedArea) {
     const xls::CellValue value = cx.sheet.value(row, col);
@@ -476,12 +492,19 @@ void paintText(const Context& cx, int row, int col, const QRectF& cellRect, cons
         }
         p.setClipRect(rect, Qt::IntersectClip);
         int flags = static_cast<int>(horizontalFlag(h) | verticalFlag(f.vertical));
-        if (f.wrap)
-            flags |= Qt::TextWordWrap;
-        else
-            flags |= Qt::TextSingleLine;
         const QRectF inner = rect.adjusted(pad + f.indent * 9 * scale * (h == HAlign::Left ? 1 : 0), 0,
                                            -pad - f.indent * 9 * scale * (h == HAlign::Right ? 1 : 0), 0);
+        const bool cut = needed > rect.width() || text.contains(u'\n');
+        if (f.wrap) {
+            flags |= Qt::TextWordWrap;
+        } else if (value.isText() && cut) {
+            // A text too long for its cell (and the empty cells beside it) is shown whole where the
+            // cell's height allows: on several lines, else in a smaller font; the stored layout stays.
+            flags |= Qt::TextWordWrap;
+            fitTextInto(p, inner, flags, text);
+        } else {
+            flags |= Qt::TextSingleLine;
+        }
         p.drawText(inner, flags, text);
     }
     p.restore();

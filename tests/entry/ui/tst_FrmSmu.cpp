@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace skyledger;
@@ -184,6 +187,7 @@ private slots:
 
     void enterCalculatesAndCompleteL39CanBeWritten() {
         fillEntry(u"1"_s, u"00"_s, u"1500"_s);
+        type(u"txtShtorkaZ"_s, u"300"_s);
         QTest::keyClick(edit(u"txtUpr"_s), Qt::Key_Return);
         QVERIFY(dialogs.messages().isEmpty());
         QCOMPARE(edit(u"txtSMU"_s)->text(), u"1.00"_s);
@@ -192,11 +196,13 @@ private slots:
         QTemporaryDir dir;
         QCOMPARE(test::writeNewLogbook(dir.path()), QString());
         form->setProgramDir(dir.path());
-        type(u"txtShtorkaZ"_s, u"300"_s);
         QSignalSpy spy(form.get(), &FrmSmu::writeRequested);
         QTest::mouseClick(write, Qt::LeftButton);
         QCOMPARE(spy.count(), 1);
         QVERIFY(dialogs.messages().isEmpty());
+        // The form says what happened and where.
+        QCOMPARE(child<QLabel>(u"lblStatus"_s)->text(),
+                 u"Полёт 24.09.04 записан: Лист1, строки 9–10 (заголовок месяца в строке 7)."_s);
         QVERIFY(!write->isEnabled());
         QVERIFY(child<QLabel>(u"lblOgid"_s)->isHidden());
         QVERIFY(child<QTimer>(u"tmrAlarm"_s)->isActive());
@@ -213,6 +219,72 @@ private slots:
         QTest::mouseClick(write, Qt::LeftButton);
         QCOMPARE(messageTitles(), QStringList{u"Запись полёта"_s});
         QVERIFY(write->isEnabled());
+    }
+
+    // A change of any input after "Считать" takes "Записать" away until "Считать" runs again, so
+    // that the flight is never recorded with the new total beside the old СМУ, cloud and hood times.
+    void changedInputAfterCalculationIsNotRecorded() {
+        fillEntry(u"1"_s, u"00"_s, u"1500"_s);
+        auto* write = child<QPushButton>(u"cmdWrite"_s);
+        auto* ok = child<QPushButton>(u"cmdOK"_s);
+        const QList<std::function<void()>> changes = {
+            [&] { type(u"txtTpolChas"_s, u"2"_s); },
+            [&] { type(u"txtTpolMin"_s, u"30"_s); },
+            [&] { type(u"txtHv"_s, u"2000"_s); },
+            [&] { type(u"txtPol"_s, u"2"_s); },
+            [&] { edit(u"txtDate"_s)->setFocus(); QTest::keyClick(edit(u"txtDate"_s), Qt::Key_Backspace); QTest::keyClicks(edit(u"txtDate"_s), u"5"_s); },
+            [&] { QTest::mouseClick(child<QRadioButton>(u"optNSMU"_s), Qt::LeftButton); },
+            [&] { QTest::mouseClick(child<QRadioButton>(u"optTeacher"_s), Qt::LeftButton); },
+            [&] { child<QComboBox>(u"cboSys"_s)->setCurrentIndex(1); },
+        };
+        for (qsizetype i = 0; i < changes.size(); ++i) {
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QVERIFY2(write->isEnabled(), qPrintable(QString::number(i)));
+            changes[i]();
+            QVERIFY2(!write->isEnabled(), qPrintable(QString::number(i)));
+        }
+        // Computed again from the new inputs: 2 h 30 min.
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QVERIFY(write->isEnabled());
+        QCOMPARE(edit(u"txtSMU"_s)->text(), u"2.30"_s);
+    }
+
+    // With no type chosen, "Считать" says why it cannot be pressed.
+    void calculateTellsWhyItIsDisabled() {
+        auto* ok = child<QPushButton>(u"cmdOK"_s);
+        type(u"txtTpolMin"_s, u"05"_s);
+        QVERIFY(!ok->isEnabled());
+        QCOMPARE(ok->toolTip(), u"«Считать» недоступна: выберите тип самолёта."_s);
+        chooseType(u"Л-39"_s);
+        QVERIFY(ok->isEnabled());
+        QVERIFY(ok->toolTip().isEmpty());
+    }
+
+    // Tab runs from "Число" to "Тип самолёта" and on as the paper form is read, back to "Число".
+    void tabOrderStartsAtTheDateAndType() {
+        QStringList order;
+        QWidget* w = form.get();
+        do {
+            w = w->nextInFocusChain();
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(form.get())) order << w->objectName();
+        } while (w != form.get() && order.size() < 100);
+        QCOMPARE(order.mid(0, 4), (QStringList{u"txtDate"_s, u"cboTyp"_s, u"optDSMU"_s, u"optNSMU"_s}));
+        QCOMPARE(order.last(), u"cmdQuit"_s);
+        QCOMPARE(order.count(u"cmdOK"_s), 1);
+        // And with the keyboard, from the date field.
+        edit(u"txtDate"_s)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"cboTyp"_s);
+    }
+
+    // The form cannot be made smaller than the size its fonts ask for.
+    void minimumSizeKeepsEverythingReadable() {
+        const QSize least = form->minimumSize();
+        QVERIFY(least.isValid() && least.width() > 0);
+        QCOMPARE(least, form->layout()->minimumSize());
+        form->resize(least.width() / 2, least.height() / 2);
+        QCoreApplication::processEvents();
+        QVERIFY(form->width() >= least.width() && form->height() >= least.height());
     }
 
     void overflowMessages() {

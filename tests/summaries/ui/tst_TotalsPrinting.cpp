@@ -1,14 +1,19 @@
 // `skyledger-cli totals` in-process: the text and JSON reports, and printing the totals to a PDF.
 #include "summaries/ui/TotalsPrinting.h"
+#include "base/UserDialogs.h"
+#include "workbook/biff/XlsReader.h"
+#include "workbook/model/Workbook.h"
 #include "support/CliRunner.h"
 #include "support/TotalsFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -51,6 +56,7 @@ private slots:
     void reportsAndJson();
     void printsThePageToPdf();
     void badArguments();
+    void savedPdfTellsWhereItIs();
 };
 
 void tst_TotalsPrinting::reportsAndJson() {
@@ -95,6 +101,7 @@ void tst_TotalsPrinting::printsThePageToPdf() {
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains(u"Включите принтер."_s));
     QVERIFY(QFile::exists(pdf));
+    QVERIFY2(run.out.contains(u"Итоги сохранены в файл "_s + QDir::toNativeSeparators(pdf)), qPrintable(run.out));
     if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
         QSKIP("pdftoppm (poppler-utils) is not installed");
     QProcess p;
@@ -130,6 +137,32 @@ void tst_TotalsPrinting::badArguments() {
         test::runCli({u"totals"_s, u"--period"_s, u"current-year"_s, u"--from"_s, u"1.1.04"_s}, dir.path())
             .status,
         2);
+}
+
+// Without a printer the window offers a PDF file and, once it is written, says where it is.
+void tst_TotalsPrinting::savedPdfTellsWhereItIs() {
+    if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("a printer is set up here; the test would print");
+    QTemporaryDir dir;
+    LogbookFixture fx;
+    fillSeptember2004(fx);
+    QVERIFY(fx.save(dir.path()));
+    const auto book = xls::loadWorkbook(dir.filePath(u"Skyledger.xls"_s));
+    QVERIFY(book.ok());
+    ScriptedDialogs dialogs;
+    dialogs.yesNoAnswers = {true};
+    const QString pdf = dir.filePath(u"Итоги.pdf"_s);
+    QVERIFY(printTotalsOnDefaultPrinter(*book->sheet(u"Лист4"_s), dialogs, nullptr, [&](QWidget*) { return pdf; }));
+    QVERIFY(QFile::exists(pdf));
+    const auto messages = dialogs.messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, u"Итоги сохранены в файл "_s + QDir::toNativeSeparators(pdf) +
+                                   u". Отпечатайте его, когда принтер будет установлен."_s);
+
+    // Cancelled: nothing written, nothing told.
+    ScriptedDialogs cancelled;
+    cancelled.yesNoAnswers = {true};
+    QVERIFY(printTotalsOnDefaultPrinter(*book->sheet(u"Лист4"_s), cancelled, nullptr, [](QWidget*) { return QString(); }));
+    QVERIFY(cancelled.messages().isEmpty());
 }
 
 QTEST_MAIN(tst_TotalsPrinting)

@@ -1,12 +1,16 @@
-// The summaries window: controls and geometry, the option group, opening from the main window,
+// The summaries window: controls and their places, the option group, opening from the main window,
 // closing by the title bar and a run from "Считать".
 #include "base/MainWindowControl.h"
 #include "base/UserDialogs.h"
+#include "gui/HelpWindow.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmGlavnaja.h"
 #include "summaries/ui/frmResume.h"
+#include "support/TestPaths.h"
 #include "support/TotalsFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -29,43 +34,38 @@ class tst_frmResume : public QObject {
     }
 
 private slots:
-    void controlsAndGeometry_data();
-    void controlsAndGeometry();
+    void controlsInTheirPlaces_data();
+    void controlsInTheirPlaces();
+    void layoutOrder();
+    void helpOpensTheTotalsPage();
+    void screenshot();
     void optionGroupShowsAndHidesTheDates();
     void openedFromMainWindowAndClosedByTitleBar();
     void runFromTheWindow();
 };
 
-void tst_frmResume::controlsAndGeometry_data() {
+void tst_frmResume::controlsInTheirPlaces_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QRect>("twips");
     QTest::addColumn<bool>("visible");
-    QTest::newRow("optCurMonthSum") << u"optCurMonthSum"_s << u"текущий месяц"_s << QRect(120, 360, 1815, 255)
-                                    << true;
-    QTest::newRow("optLastMonth") << u"optLastMonth"_s << u"истекший месяц"_s << QRect(120, 720, 1695, 255)
-                                  << true;
-    QTest::newRow("optCurYear") << u"optCurYear"_s << u"текущий год"_s << QRect(120, 1080, 1335, 255) << true;
-    QTest::newRow("optLastYear") << u"optLastYear"_s << u"истекший год"_s << QRect(120, 1440, 1455, 255)
-                                 << true;
-    QTest::newRow("optPeriod") << u"optPeriod"_s << u"период с"_s << QRect(120, 1800, 975, 255) << true;
-    QTest::newRow("txtC") << u"txtC"_s << QString() << QRect(1200, 1800, 735, 285) << false;
-    QTest::newRow("Label1") << u"Label1"_s << u"по"_s << QRect(1920, 1800, 375, 255) << true;
-    QTest::newRow("txtPo") << u"txtPo"_s << QString() << QRect(2400, 1800, 735, 285) << false;
-    QTest::newRow("lblEtention") << u"lblEtention"_s << u"Внимание!"_s << QRect(120, 2160, 855, 255) << false;
-    QTest::newRow("lblObrazec") << u"lblObrazec"_s << u"Даты вводить по образцу 24.09.04 "_s
-                                << QRect(1080, 2160, 2655, 255) << false;
-    QTest::newRow("cmdItog") << u"cmdItog"_s << u"Считать"_s << QRect(1440, 2520, 975, 255) << true;
-    QTest::newRow("GrooveProgress1") << u"GrooveProgress1"_s << QString() << QRect(120, 3240, 4335, 255)
-                                     << false;
-    QTest::newRow("lblCurOperation") << u"lblCurOperation"_s << QString() << QRect(120, 2880, 4335, 255)
-                                     << true;
-    QTest::newRow("cmdHelp") << u"cmdHelp"_s << u"Помощь"_s << QRect(120, 2520, 855, 255) << true;
+    QTest::newRow("optCurMonthSum") << u"optCurMonthSum"_s << u"текущий месяц"_s << true;
+    QTest::newRow("optLastMonth") << u"optLastMonth"_s << u"истекший месяц"_s << true;
+    QTest::newRow("optCurYear") << u"optCurYear"_s << u"текущий год"_s << true;
+    QTest::newRow("optLastYear") << u"optLastYear"_s << u"истекший год"_s << true;
+    QTest::newRow("optPeriod") << u"optPeriod"_s << u"период с"_s << true;
+    QTest::newRow("txtC") << u"txtC"_s << QString() << false;
+    QTest::newRow("Label1") << u"Label1"_s << u"по"_s << true;
+    QTest::newRow("txtPo") << u"txtPo"_s << QString() << false;
+    QTest::newRow("lblEtention") << u"lblEtention"_s << u"Внимание!"_s << false;
+    QTest::newRow("lblObrazec") << u"lblObrazec"_s << u"Даты вводить по образцу 24.09.04 "_s << false;
+    QTest::newRow("cmdItog") << u"cmdItog"_s << u"Считать"_s << true;
+    QTest::newRow("GrooveProgress1") << u"GrooveProgress1"_s << QString() << false;
+    QTest::newRow("lblCurOperation") << u"lblCurOperation"_s << QString() << true;
+    QTest::newRow("cmdHelp") << u"cmdHelp"_s << u"Помощь"_s << true;
 }
 
-void tst_frmResume::controlsAndGeometry() {
+void tst_frmResume::controlsInTheirPlaces() {
     QFETCH(QString, name);
-    QFETCH(QRect, twips);
     QFETCH(bool, visible);
     SharedState state;
     RecordingMainWindow main;
@@ -75,15 +75,38 @@ void tst_frmResume::controlsAndGeometry() {
     QCOMPARE(form.windowTitle(), u"Итоги"_s);
     auto* frame = child<QGroupBox>(&form, u"fraResume"_s);
     QCOMPARE(frame->title(), u"Подбить итоги за..."_s);
-    QCOMPARE(frame->geometry(), QRect(8, 8, 305, 241));
     QWidget* w = child<QWidget>(&form, name);
     QCOMPARE(w->parentWidget(), frame);
-    QCOMPARE(w->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
     QCOMPARE(w->isVisible(), visible);
     QFETCH(QString, text);
     if (auto* b = qobject_cast<QAbstractButton*>(w)) QCOMPARE(b->text(), text);
     if (auto* l = qobject_cast<QLabel*>(w)) QCOMPARE(l->text(), text);
     if (name == u"lblEtention"_s) QCOMPARE(w->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+// The controls stand as on the paper form: the options one under another, the dates beside
+// "период с", the example under them, "Помощь" left of "Считать", the status and the bar last.
+void tst_frmResume::layoutOrder() {
+    SharedState state;
+    RecordingMainWindow main;
+    frmResume form(state, u"."_s, main);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.show();
+    QTest::mouseClick(child<QRadioButton>(&form, u"optPeriod"_s), Qt::LeftButton);
+    auto at = [&](const char16_t* name) { return child<QWidget>(&form, QString::fromUtf16(name))->geometry(); };
+    const QList<QRect> column = {at(u"optCurMonthSum"), at(u"optLastMonth"), at(u"optCurYear"),
+                                 at(u"optLastYear"),    at(u"optPeriod"),    at(u"lblEtention"),
+                                 at(u"cmdHelp"),        at(u"lblCurOperation"), at(u"GrooveProgress1")};
+    for (qsizetype i = 1; i < column.size(); ++i)
+        QVERIFY2(column[i].top() >= column[i - 1].bottom(), qPrintable(QString::number(i)));
+    const QList<QRect> periodRow = {at(u"optPeriod"), at(u"txtC"), at(u"Label1"), at(u"txtPo")};
+    for (qsizetype i = 1; i < periodRow.size(); ++i) {
+        QVERIFY(periodRow[i].left() >= periodRow[i - 1].right());
+        QVERIFY(periodRow[i].intersects(QRect(0, periodRow[0].top(), 10000, periodRow[0].height())));
+    }
+    QVERIFY(at(u"lblObrazec").left() >= at(u"lblEtention").right());
+    QVERIFY(at(u"cmdItog").left() >= at(u"cmdHelp").right());
+    QCOMPARE(at(u"cmdItog").top(), at(u"cmdHelp").top());
 }
 
 void tst_frmResume::optionGroupShowsAndHidesTheDates() {
@@ -177,6 +200,41 @@ void tst_frmResume::runFromTheWindow() {
     QVERIFY(child<QProgressBar>(&form, u"GrooveProgress1"_s)->isVisibleTo(&form));
     QCOMPARE(dialogs.records.size(), 1);
     QCOMPARE(dialogs.records[0].text, u"Отпечатать итог ?"_s);
+}
+
+// "Помощь" opens the totals page, not the contents.
+void tst_frmResume::helpOpensTheTotalsPage() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(u"Help"_s));
+    QVERIFY(QFile::copy(test::sourceDir() + u"/data/Help/topics.map"_s, dir.filePath(u"Help/topics.map"_s)));
+    QVERIFY(QFile::copy(test::sourceDir() + u"/data/Help/totals.html"_s, dir.filePath(u"Help/totals.html"_s)));
+    SharedState state;
+    RecordingMainWindow main;
+    frmResume form(state, dir.path(), main);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.show();
+    QTest::mouseClick(child<QPushButton>(&form, u"cmdHelp"_s), Qt::LeftButton);
+    auto* help = form.findChild<HelpWindow*>();
+    QVERIFY(help);
+    QCOMPARE(help->browser()->source().fileName(), u"totals.html"_s);
+}
+
+// With SKYLEDGER_SCREENSHOT set, saves a picture of the window with a free period typed there.
+void tst_frmResume::screenshot() {
+    const QString path = qEnvironmentVariable("SKYLEDGER_SCREENSHOT");
+    if (path.isEmpty()) QSKIP("SKYLEDGER_SCREENSHOT not set");
+    SharedState state;
+    RecordingMainWindow main;
+    frmResume form(state, u"."_s, main);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(child<QRadioButton>(&form, u"optPeriod"_s), Qt::LeftButton);
+    child<QLineEdit>(&form, u"txtC"_s)->setText(u"01.11.26"_s);
+    child<QLineEdit>(&form, u"txtPo"_s)->setText(u"30.11.26"_s);
+    form.setStatusLine(u"Жду Ваших указаний, сэр!"_s);
+    QTest::qWait(200);
+    QVERIFY(form.grab().save(path));
 }
 
 QTEST_MAIN(tst_frmResume)

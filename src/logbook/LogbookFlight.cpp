@@ -1,4 +1,4 @@
-#include "logbook/RecordedFlight.h"
+#include "logbook/LogbookFlight.h"
 
 #include "base/DateText.h"
 #include "logbook/LogbookGrid.h"
@@ -75,12 +75,12 @@ std::optional<double> durationDays(const xls::CellValue& value) {
     return (m.captured(1).toDouble() * 60 + m.captured(2).toDouble()) / (24 * 60);
 }
 
-std::vector<RecordedFlight> readRecordedFlights(const xls::Worksheet& flights) {
-    std::vector<RecordedFlight> result;
+std::vector<LogbookFlight> readLogbookFlights(const xls::Worksheet& flights) {
+    std::vector<LogbookFlight> result;
     for (const LogbookBlock& block : logbookBlocks(flights)) {
         if (block.kind != BlockKind::Flight) continue;
         const int row = block.row;
-        RecordedFlight f;
+        LogbookFlight f;
         f.row = row;
         f.date = blockDate(flights, row);
         f.type = trimmedText(flights, row, kColType);

@@ -37,7 +37,7 @@ std::optional<double> durationDays(const xls::CellValue& value);
 
 // A recorded flight as the logbook holds it, read leniently: what does not read is left empty or
 // 0 (the logbook check reports it; here only what the cells plainly say is taken).
-struct RecordedFlight {
+struct LogbookFlight {
     int row = 0;
     std::optional<QDate> date;
     QString type;        // B
@@ -48,6 +48,6 @@ struct RecordedFlight {
     double takeoffsMinimum = 0, landingsMinimum = 0;               // O, S
 };
 
-std::vector<RecordedFlight> readRecordedFlights(const xls::Worksheet& flights);
+std::vector<LogbookFlight> readLogbookFlights(const xls::Worksheet& flights);
 
 } // namespace skyledger
