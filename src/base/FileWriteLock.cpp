@@ -1,5 +1,6 @@
 #include "base/FileWriteLock.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -38,6 +39,12 @@ Result<FileWriteLock> FileWriteLock::acquire(const QString& path, std::chrono::m
     lock->setStaleLockTime(0);
     const QString name = QFileInfo(path).fileName();
     if (lock->tryLock(wait)) return FileWriteLock(std::move(lock));
+    // A lock file without its holder's details was left by a writer killed while making it; QLockFile
+    // would only take it over by age, which a live lock must never have.
+    if (lock->error() == QLockFile::LockFailedError && !lock->getLockInfo(nullptr, nullptr, nullptr) &&
+        QFileInfo(lockFilePath(path)).lastModified().msecsTo(QDateTime::currentDateTime()) > wait.count() &&
+        lock->removeStaleLockFile() && lock->tryLock(0))
+        return FileWriteLock(std::move(lock));
 
     if (lock->error() == QLockFile::LockFailedError) {
         qint64 pid = 0;

@@ -1,7 +1,7 @@
 // Stress runs of the logbook's writers as separate processes (outside the default suite: ctest -C
 // Stress -L stress): two writers at once on a 10,000-flight logbook, and writers killed at random
-// moments. Each recorded flight carries its own date (from 2014 on, after every generated flight) as
-// a tag, so the file shows which flights are in it.
+// moments. Each recorded flight carries a tag of its own, its exercise number and day (January 2014,
+// after every generated flight), so the file shows which flights are in it.
 #include "support/GeneratedLogbook.h"
 #include "support/LogbookFixture.h"
 #include "support/ReferenceFixture.h"
@@ -34,12 +34,17 @@ const QStringList kColumns{u"txtDate"_s, u"cboTyp"_s, u"txtTpolChas"_s, u"txtTpo
                            u"txtBal"_s,  u"txtHn"_s,  u"txtHv"_s,       u"optDSMU"_s,    u"optForward"_s,
                            u"optPrivate"_s, u"txtPol"_s, u"txtUpr"_s,   u"txtVidKm"_s,   u"txtVidSm"_s};
 
-const QDate kFirstTagDate(2014, 1, 1);
-const double kFirstTagSerial = dateToSerial(kFirstTagDate);
+constexpr int kExercises = 234; // the sample tables' exercises 1-234
+// Computed on first use: the date conversion's own constants are not there yet during static set-up.
+double firstTagSerial() {
+    static const double serial = dateToSerial(QDate(2014, 1, 1));
+    return serial;
+}
 
 QStringList flightFields(int tag) {
-    const QStringList values{dateToText(kFirstTagDate.addDays(tag)), u"Л-39"_s, u"1"_s, u"00"_s, u"5000"_s, u"8"_s, u"400"_s, u"3000"_s,
-                             u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"5"_s, u"4"_s, u"5"_s};
+    const QDate date(2014, 1, tag / kExercises + 1);
+    const QStringList values{dateToText(date), u"Л-39"_s, u"1"_s, u"00"_s, u"5000"_s, u"8"_s, u"400"_s, u"3000"_s,
+                             u"1"_s, u"1"_s, u"1"_s, u"1"_s, QString::number(tag % kExercises + 1), u"4"_s, u"5"_s};
     QStringList out;
     for (qsizetype i = 0; i < kColumns.size(); ++i)
         out << kColumns[i] + u'=' + values[i];
@@ -50,8 +55,8 @@ QString cliPath() {
     return QDir(test::programDir()).filePath(u"skyledger-cli"_s);
 }
 
-// The tags (days after kFirstTagDate of the flights' dates in A) in the logbook; nullopt when it does
-// not read.
+// The tags of the recorded flights (the date in A, the exercise in E "Упр.NNN …") in the logbook;
+// nullopt when it does not read.
 std::optional<QSet<int>> tagsIn(const QString& path) {
     auto book = xls::loadWorkbook(path);
     if (!book) return std::nullopt;
@@ -59,8 +64,11 @@ std::optional<QSet<int>> tagsIn(const QString& path) {
     if (!sheet) return std::nullopt;
     QSet<int> tags;
     for (int r = 6; r < sheet->rowCount(); r += 2) {
-        const xls::CellValue v = sheet->value(r, 0);
-        if (v.isNumber() && v.number >= kFirstTagSerial) tags.insert(static_cast<int>(v.number - kFirstTagSerial));
+        const xls::CellValue day = sheet->value(r, 0);
+        const xls::CellValue exercise = sheet->value(r, 4);
+        if (!day.isNumber() || day.number < firstTagSerial() || !exercise.isText()) continue;
+        const int number = exercise.text.mid(4, 3).trimmed().toInt();
+        tags.insert(static_cast<int>(day.number - firstTagSerial()) * kExercises + number - 1);
     }
     return tags;
 }
