@@ -184,7 +184,9 @@ void setCloudBoundary(xls::Worksheet& sheet, int row, const QString& text) {
 void writeCells(xls::Worksheet& sheet, int r, const EntryForm& form, const SharedState& state,
                 const FlightCells& f) {
     sheet.setNumber(r - 1, A, dateToSerial(f.date, sheet.date1904()));
-    xls::setNumberFormat(sheet, xls::CellRange::wholeColumns(A, A), u"d"_s);
+    // The day of the month, on the flight's own date cell only: formatting the whole column would also
+    // change the headers and every other cell of column A in a logbook edited elsewhere.
+    xls::setNumberFormat(sheet, xls::CellRange(r - 1, A), u"d"_s);
     sheet.setText(r - 1, B, form.cboTyp.text);
     sheet.setText(r - 1, C, state.DayNightMark);
     sheet.setText(r - 1, D, form.optTeacher ? u"И"_s : state.SeatMark);
