@@ -1,13 +1,18 @@
-// Recording one flight into a logbook of 10,000 flights as "Записать" does it: load the file,
-// find the free block, write the flight with its empty block below, save atomically.
+// Recording one flight into a logbook of 10,000 flights as "Записать" does it: take the logbook's
+// lock, load the file, find the free block, write the flight with its empty block below, check the
+// file is unchanged, keep a backup, save atomically.
+#include "base/FileReplace.h"
+#include "base/FileWriteLock.h"
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "entry/EntryForm.h"
+#include "logbook/LogbookBackups.h"
 #include "logbook/LogbookFile.h"
 #include "logbook/NewLogbook.h"
 #include "logbook/RecordFlight.h"
 #include "workbook/biff/XlsReader.h"
 #include "workbook/biff/XlsSave.h"
+#include "support/LogbookFixture.h"
 #include "workbook/edit/SheetClipboard.h"
 
 #include <benchmark/benchmark.h>
@@ -88,6 +93,52 @@ BENCHMARK(BM_RecordIntoLogbookOf10000Flights)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(5); // mean, median and spread over the five
+
+// The same recording without the write guard (no lock, no check against changes by others, no
+// backup, no undo record): the baseline the guard's cost is read against.
+void BM_RecordUnguarded(benchmark::State& bench) {
+    QTemporaryDir dir;
+    const QString path = makeLogbook(dir);
+    int day = 1;
+    for (auto _ : bench) {
+        EntryForm form;
+        SharedState state;
+        computedFlight(form, state, u"%1.10.04"_s.arg(day % 28 + 1, 2, 10, QChar(u'0')));
+        ++day;
+        auto book = xls::loadWorkbook(path);
+        if (!book.ok() || !writeFlight(book.value(), form, state).ok() || !xls::saveWorkbook(book.value(), path).ok())
+            bench.SkipWithError("unguarded recording failed");
+    }
+}
+BENCHMARK(BM_RecordUnguarded)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+
+// What the guard adds to a recording, alone: the lock taken and released, our leftovers looked for,
+// and the file read again and compared with what was read before the save.
+void BM_LockAndChangeCheck(benchmark::State& bench) {
+    QTemporaryDir dir;
+    const QString path = makeLogbook(dir);
+    const QByteArray loaded = test::fileBytes(path);
+    for (auto _ : bench) {
+        auto lock = FileWriteLock::acquire(path);
+        removeStaleTemporaries(path);
+        if (!lock.ok() || test::fileBytes(path) != loaded) bench.SkipWithError("lock or check failed");
+    }
+}
+BENCHMARK(BM_LockAndChangeCheck)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
+
+// The copy kept before a write and the hash of the new file for undo.
+void BM_BackupAndUndoRecord(benchmark::State& bench) {
+    QTemporaryDir dir;
+    const QString path = makeLogbook(dir);
+    const QByteArray bytes = test::fileBytes(path);
+    QDateTime time(QDate(2004, 9, 24), QTime(12, 0));
+    for (auto _ : bench) {
+        time = time.addSecs(1);
+        if (!keepBackup(path, bytes, time).ok()) bench.SkipWithError("backup failed");
+        benchmark::DoNotOptimize(contentHash(bytes));
+    }
+}
+BENCHMARK(BM_BackupAndUndoRecord)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
 
 // The parts: reading the file, and the in-memory recording alone.
 void BM_LoadLogbookOf10000Flights(benchmark::State& bench) {

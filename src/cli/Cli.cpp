@@ -22,6 +22,10 @@ QString usageText() {
            u"  dump [--file ПУТЬ] ЛИСТ [ДИАПАЗОН]  показать ячейки листа\n"
            u"  resave ВХОД.xls ВЫХОД.xls       прочитать книгу и записать заново\n"
            u"  tables import|export ПАПКА      справочные таблицы из CSV или в CSV\n"
+           u"  check                           проверить аэротетрадь: все ошибки с их местом\n"
+           u"  currency                        сроки допусков по правилам Currency.csv\n"
+           u"  backups [restore ID]            резервные копии аэротетради; вернуть копию\n"
+           u"  undo                            отменить последнюю запись в аэротетрадь\n"
            u"Коды завершения: 0 успех, 1 отказ (с сообщением), 2 неверные аргументы.\n"_s;
 }
 
@@ -31,6 +35,8 @@ int runCli(const QStringList& args, const QString& defaultDir, const QDate& toda
     static const std::map<QString, Command> commands = {
         {u"ensure"_s, cmdEnsure}, {u"calc"_s, cmdCalc}, {u"record"_s, cmdRecord}, {u"import"_s, cmdImport},
         {u"totals"_s, cmdTotals}, {u"dump"_s, cmdDump}, {u"resave"_s, cmdResave}, {u"tables"_s, cmdTables},
+        {u"check"_s, cmdCheck}, {u"currency"_s, cmdCurrency},
+        {u"backups"_s, cmdBackups}, {u"undo"_s, cmdUndo},
     };
 
     CliContext ctx{defaultDir, today, false, out, err};

@@ -13,5 +13,9 @@ int cmdTotals(CliContext& ctx, const QStringList& args);
 int cmdDump(CliContext& ctx, const QStringList& args);
 int cmdResave(CliContext& ctx, const QStringList& args);
 int cmdTables(CliContext& ctx, const QStringList& args);
+int cmdCheck(CliContext& ctx, const QStringList& args);
+int cmdCurrency(CliContext& ctx, const QStringList& args);
+int cmdBackups(CliContext& ctx, const QStringList& args);
+int cmdUndo(CliContext& ctx, const QStringList& args);
 
 } // namespace skyledger::cli

@@ -4,9 +4,8 @@
 
 #include "base/CsvFile.h"
 #include "logbook/LogbookFile.h"
+#include "logbook/LogbookWrite.h"
 #include "reference/SqliteReferenceTables.h"
-#include "workbook/biff/XlsReader.h"
-#include "workbook/biff/XlsSave.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +81,9 @@ int cmdImport(CliContext& ctx, const QStringList& args) {
     if (Status present = ensureLogbookForCli(ctx, state, noDialogs); !present)
         return refuse(present.error().text());
     const QString logbookPath = logbookFilePath(ctx.programDir, state.LogbookFileName);
-    auto book = xls::loadWorkbook(logbookPath);
+    auto write = LogbookWrite::begin(logbookPath);
+    if (!write) return refuse(write.error().text());
+    auto book = write->load();
     if (!book)
         return refuse(u"Аэротетрадь "_s + QDir::toNativeSeparators(logbookPath) + u" не открывается: "_s +
                       book.error().text() + u" Ничего не записано."_s);
@@ -123,7 +124,7 @@ int cmdImport(CliContext& ctx, const QStringList& args) {
                      recordedFlightText(recorded.value()));
     }
 
-    if (Status saved = xls::saveWorkbook(book.value(), logbookPath); !saved)
+    if (auto saved = write->save(book.value()); !saved)
         return refuse(u"Аэротетрадь "_s + QDir::toNativeSeparators(logbookPath) + u" не сохранена: "_s +
                       saved.error().text() + u" Ничего не записано."_s);
     if (ctx.json) {

@@ -6,8 +6,8 @@
 #include "base/SharedState.h"
 #include "base/UserDialogs.h"
 #include "logbook/LogbookFile.h"
+#include "logbook/LogbookWrite.h"
 #include "logbook/NewLogbook.h"
-#include "workbook/biff/XlsSave.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -73,7 +73,15 @@ Result<EnsuredLogbook> EnsureLogbook(const QString& programDir, SharedState& sta
     progress.setValue(state.ProgressStep);
     dialogs.tell(kSaveTitle, location, MessageIcon::Information);
 
-    const Status saved = xls::saveWorkbook(book, path);
+    // Another writer may have made the logbook meanwhile: it is then kept, not replaced.
+    Status saved;
+    auto write = LogbookWrite::begin(path);
+    if (!write)
+        saved = write.error();
+    else if (saved = write->read(); saved && write->bytesRead())
+        return outcome;
+    else if (saved)
+        if (auto done = write->save(book, LogbookWrite::UndoRecord::Forget); !done) saved = done.error();
     progress.setStatus(QString());
     progress.setVisible(false);
     if (!saved) {

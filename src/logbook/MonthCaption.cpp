@@ -3,6 +3,8 @@
 #include "base/DateText.h"
 #include "base/SharedState.h"
 
+#include <QRegularExpression>
+
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +35,16 @@ QString monthName(const QString& twoDigitMonth) {
     for (std::size_t i = 0; i < keys.size(); ++i)
         if (keys[i] == twoDigitMonth) return names[i];
     return {};
+}
+
+std::optional<QDate> monthOfCaption(const QString& caption) {
+    static const QRegularExpression form(u"^\\s*(\\S+)\\s+(\\d{4})\\s*г\\.?\\s*$"_s);
+    const auto m = form.match(caption);
+    if (!m.hasMatch()) return std::nullopt;
+    for (int month = 1; month <= 12; ++month)
+        if (monthName(QString::asprintf("%02d", month)).compare(m.captured(1), Qt::CaseInsensitive) == 0)
+            return QDate(m.captured(2).toInt(), month, 1);
+    return std::nullopt;
 }
 
 QString MonthCaption(CaptionContext context, const SharedState& state) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+
+#include <optional>
 
 namespace skyledger {
 
@@ -19,6 +22,10 @@ enum class CaptionContext {
 
 // The Russian name of a month "01".."12" ("Сентябрь" for "09"); empty for any other text.
 QString monthName(const QString& twoDigitMonth);
+
+// The first day of the month a flight-sheet caption names ("Сентябрь  2004 г." gives 01.09.2004;
+// blanks between the parts may vary, as a hand edit leaves them); nullopt for any other text.
+std::optional<QDate> monthOfCaption(const QString& caption);
 
 // The month caption of the flight sheet and the summaries: the month name of CaptionMonth, two
 // blanks, the full year and " г." ("Сентябрь  2004 г.", "Май  1998 г."), the two-digit year read

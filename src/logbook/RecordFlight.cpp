@@ -8,10 +8,9 @@
 #include "entry/FlightEntry.h"
 #include "logbook/ExerciseText.h"
 #include "logbook/LogbookFile.h"
+#include "logbook/LogbookWrite.h"
 #include "logbook/MonthCaption.h"
 #include "reference/ReferenceTables.h"
-#include "workbook/biff/XlsReader.h"
-#include "workbook/biff/XlsSave.h"
 #include "workbook/edit/SheetClipboard.h"
 #include "workbook/edit/SheetFormatting.h"
 #include "workbook/model/Workbook.h"
@@ -294,7 +293,9 @@ Result<RecordedFlight> writeFlight(xls::Workbook& book, const EntryForm& form, S
 Result<RecordedFlight> RecordFlight(const QString& programDir, EntryForm& form, SharedState& state) {
     const QString path = logbookFilePath(programDir, state.LogbookFileName);
     const QString shownPath = QDir::toNativeSeparators(path);
-    auto book = xls::loadWorkbook(path);
+    auto write = LogbookWrite::begin(path);
+    if (!write) return Error{write.error().message + u" Полёт не записан."_s, write.error().detail};
+    auto book = write->load();
     if (!book)
         return Error{u"Аэротетрадь "_s + shownPath + u" не открывается: "_s + book.error().message +
                          u" Полёт не записан."_s,
@@ -302,7 +303,7 @@ Result<RecordedFlight> RecordFlight(const QString& programDir, EntryForm& form, 
     SharedState changed = state;
     auto recorded = writeFlight(book.value(), form, changed);
     if (!recorded) return recorded;
-    if (Status saved = xls::saveWorkbook(book.value(), path); !saved)
+    if (auto saved = write->save(book.value()); !saved)
         return Error{u"Аэротетрадь "_s + shownPath + u" не сохранена: "_s + saved.error().message +
                          u" Полёт не записан, файл остался прежним."_s,
                      saved.error().detail};
@@ -329,6 +330,19 @@ Result<RecordedFlight> cmdWrite_Click(const QString& programDir, EntryForm& form
     state.BlinkCount = 0;
     form.tmrAlarmEnabled = true;
     return recorded;
+}
+
+FlightSheetSummary summarizeFlights(const xls::Worksheet& sheet) {
+    FlightSheetSummary summary;
+    const int end = freeBlockRow(sheet);
+    for (int r = FirstBlockRow; r < end; r += 2) {
+        // A caption block has A empty.
+        const QString date = dateTextOf(sheet, r);
+        if (date.isEmpty()) continue;
+        ++summary.flights;
+        summary.lastFlightDate = date;
+    }
+    return summary;
 }
 
 } // namespace skyledger

@@ -62,4 +62,12 @@ Result<RecordedFlight> RecordFlight(const QString& programDir, EntryForm& form, 
 Result<RecordedFlight> cmdWrite_Click(const QString& programDir, EntryForm& form, SharedState& state,
                                              ReferenceTables& tables, UserDialogs& dialogs);
 
+// What the flight sheet holds: the recorded flight blocks (caption blocks not counted) and the
+// date (dd.mm.yy) of the last one written, empty when there is none.
+struct FlightSheetSummary {
+    int flights = 0;
+    QString lastFlightDate;
+};
+FlightSheetSummary summarizeFlights(const xls::Worksheet& sheet);
+
 } // namespace skyledger

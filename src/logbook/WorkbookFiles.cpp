@@ -1,13 +1,38 @@
 #include "logbook/WorkbookFiles.h"
 
 #include "workbook/biff/XlsReader.h"
-#include "workbook/biff/XlsSave.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
 
 namespace skyledger {
 
+Result<ViewedWorkbook> readViewedWorkbook(const QString& path) {
+    // The fingerprint and the workbook come from the same bytes, so a save in between is noticed.
+    auto file = readLogbookFile(path);
+    if (!file) return file.error();
+    if (!file->bytes)
+        return Error{u"Не удаётся открыть файл книги «%1»: его нет."_s.arg(QDir::toNativeSeparators(path)), {}};
+    auto book = xls::readWorkbook(*file->bytes);
+    if (!book) return book.error();
+    return ViewedWorkbook{std::move(book).value(), file->fingerprint};
+}
+
+Result<ViewerSaved> saveViewedWorkbook(const xls::Workbook& book, const QString& path,
+                                       const LogbookFingerprint& loaded) {
+    auto write = LogbookWrite::begin(path);
+    if (!write) return write.error();
+    if (Status r = write->read(); !r) return r.error();
+    if (!write->fingerprint().sameContent(loaded)) return ViewerSaved{true, {}};
+    auto saved = write->save(book);
+    if (!saved) return saved.error();
+    return ViewerSaved{false, saved->written};
+}
+
 WorkbookFiles xlsWorkbookFiles() {
-    return {[](const QString& path) { return xls::loadWorkbook(path); },
-            [](const xls::Workbook& book, const QString& path) { return xls::saveWorkbook(book, path); }};
+    return {readViewedWorkbook, saveViewedWorkbook};
 }
 
 } // namespace skyledger

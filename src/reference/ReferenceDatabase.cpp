@@ -1,12 +1,12 @@
 #include "reference/ReferenceDatabase.h"
 
+#include "base/FileReplace.h"
 #include "reference/ReferenceErrors.h"
 #include "reference/SqliteDatabase.h"
 #include "reference/SqliteReferenceTables.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -18,18 +18,14 @@ QString numberSql(double v) {
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
-// Writes the database image through a temporary file in the same folder and renames it over the
-// old file only when everything has been written.
+// Puts the database image in place atomically (replaceFile): a failed write leaves the old file.
 Status writeImage(SqliteDatabase& db, const QString& path) {
     auto image = db.serialize();
     if (!image) return image.error();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Error{u"Не удалось записать файл базы данных «"_s + QDir::toNativeSeparators(path) + u"»"_s,
-                     file.errorString()};
-    if (file.write(image.value()) != image->size() || !file.commit())
-        return Error{u"Не удалось записать файл базы данных «"_s + QDir::toNativeSeparators(path) + u"»"_s,
-                     file.errorString()};
+    if (Status replaced = replaceFile(path, image.value()); !replaced)
+        return Error{u"Не удалось записать файл базы данных «"_s + QDir::toNativeSeparators(path) + u"»: "_s +
+                         replaced.error().message,
+                     replaced.error().detail};
     return {};
 }
 

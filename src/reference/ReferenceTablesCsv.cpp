@@ -1,13 +1,14 @@
 #include "reference/ReferenceTablesCsv.h"
 
 #include "base/CsvFile.h"
+#include "base/FileReplace.h"
+#include "base/FileWriteLock.h"
 #include "base/VbValue.h"
 #include "reference/ReferenceErrors.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -170,16 +171,13 @@ Result<QList<QPair<int, QString>>> readExercises(const QString& dir) {
 }
 
 Status writeCsv(const QString& path, const QStringList& lines) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Error{u"Не удалось записать файл «"_s + QDir::toNativeSeparators(path) + u"»"_s,
-                     file.errorString()};
     QByteArray bytes;
     for (const QString& l : lines)
         bytes += l.toUtf8() + '\n';
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return Error{u"Не удалось записать файл «"_s + QDir::toNativeSeparators(path) + u"»"_s,
-                     file.errorString()};
+    if (Status replaced = replaceFile(path, bytes); !replaced)
+        return Error{u"Не удалось записать файл «"_s + QDir::toNativeSeparators(path) + u"»: "_s +
+                         replaced.error().message,
+                     replaced.error().detail};
     return {};
 }
 
@@ -239,8 +237,12 @@ Result<ReferenceData> readReferenceCsv(const QString& dir) {
 Status importReferenceTables(const QString& dir, const QString& programDir) {
     auto data = readReferenceCsv(dir);
     if (!data) return data.error();
-    return writeReferenceDatabase(QDir(programDir).filePath(QString::fromUtf16(ReferenceDatabaseFileName)),
-                                  data.value());
+    const QString path = QDir(programDir).filePath(QString::fromUtf16(ReferenceDatabaseFileName));
+    // One import at a time; a temporary file a killed import left goes.
+    auto lock = FileWriteLock::acquire(path);
+    if (!lock) return lock.error();
+    removeStaleTemporaries(path);
+    return writeReferenceDatabase(path, data.value());
 }
 
 } // namespace skyledger

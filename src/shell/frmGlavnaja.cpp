@@ -4,21 +4,31 @@
 #include "gui/HelpWindow.h"
 #include "gui/ProductArt.h"
 #include "logbook/EnsureLogbook.h"
+#include "logbook/LogbookFile.h"
+#include "logbook/ui/BackupsDialog.h"
 #include "shell/CoverFrame.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmAbout.h"
+#include "summaries/Currency.h"
+#include "summaries/LogbookCheck.h"
+#include "summaries/ui/LogbookReviewWindows.h"
 #include "summaries/ui/frmResume.h"
 #include "viewer/LogbookViewing.h"
 #include "viewer/frmExcel.h"
+#include "viewer/WorksheetView.h"
 #include "viewer/frmViewer.h"
 #include "workbook/biff/XlsReader.h"
 #include "workbook/biff/XlsSave.h"
+#include "workbook/model/CellAddress.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -34,6 +44,9 @@ frmGlavnaja::frmGlavnaja(SharedState& state, WindowRegistry& windows, const QStr
     setWindowIcon(applicationIcon());
     buildCover();
     buildMenu();
+    lblCurrency = new QLabel(this);
+    lblCurrency->setObjectName(u"lblCurrency"_s);
+    statusBar()->addWidget(lblCurrency, 1);
     m_progress = WidgetProgress(GrooveProgress1, lblGlav);
     resize(720, 520);
     m_windows.add(this);
@@ -120,6 +133,11 @@ void frmGlavnaja::buildMenu() {
     item(mnuShow, u"mnuLastSummary", u"последних итогов"_s, &frmGlavnaja::mnuLastSummary_Click);
     item(mnuMode, u"mnuFillBookItem", u"Заполнение"_s, &frmGlavnaja::mnuFillBookItem_Click);
     item(mnuMode, u"mnuSummaryBookItem", u"Подбить итоги за..."_s, &frmGlavnaja::mnuSummaryBookItem_Click);
+    mnuMode->addSeparator();
+    item(mnuMode, u"mnuCheckBookItem", u"Проверить аэротетрадь"_s, &frmGlavnaja::mnuCheckBookItem_Click);
+    item(mnuMode, u"mnuCurrencyItem", u"Допуски"_s, &frmGlavnaja::mnuCurrencyItem_Click);
+    item(mnuMode, u"mnuBackupsItem", u"Резервные копии…"_s, &frmGlavnaja::mnuBackupsItem_Click);
+    mnuMode->addSeparator();
     item(mnuMode, u"mnuQuitItem", u"Выход"_s, &frmGlavnaja::mnuQuitItem_Click);
 
     QMenu* mnuHelp = menuBar()->addMenu(u"Справка"_s);
@@ -155,6 +173,11 @@ void frmGlavnaja::mnuFillBookItem_Click() {
     }
     m_frmSmu->show();
     hide();
+}
+
+void frmGlavnaja::mnuBackupsItem_Click() {
+    BackupsDialog dialog(logbookFilePath(m_programDir, logbookFileName()), m_dialogs, this);
+    dialog.exec();
 }
 
 void frmGlavnaja::mnuFlightShift_Click() {
@@ -202,6 +225,70 @@ void frmGlavnaja::mnuSummaryBookItem_Click() {
     m_resume->raise();
     hide();
     m_resume->setStatusLine(u"Жду Ваших указаний, сэр!"_s);
+}
+
+// "Проверить аэротетрадь": the check's list; a chosen problem opens the viewer at its cell.
+void frmGlavnaja::mnuCheckBookItem_Click() {
+    auto* window = findChild<LogbookCheckWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window) {
+        window = new LogbookCheckWindow(this);
+        window->setWindowFlag(Qt::Window);
+        m_windows.add(window);
+        connect(window, &LogbookCheckWindow::cellChosen, this, [this](const QString& sheet, const QString& cell) {
+            const auto ref = xls::parseCellA1(cell);
+            if (!logbookViewing().ShowLogbook(m_programDir, sheet) || !ref) return;
+            if (frmViewer* viewer = logbookViewing().viewer()) viewer->sheetView()->setActiveCell(*ref);
+        });
+    }
+    const auto checked = checkLogbookFile(logbookFilePath(m_programDir, m_state.LogbookFileName));
+    if (checked) window->showReport(checked.value());
+    else window->showFailure(checked.error().text());
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// "Допуски": the qualification rules and how each stands today.
+void frmGlavnaja::mnuCurrencyItem_Click() {
+    auto* window = findChild<CurrencyWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window) {
+        window = new CurrencyWindow(this);
+        window->setWindowFlag(Qt::Window);
+        m_windows.add(window);
+    }
+    const QDate date = today();
+    const auto states = currencyOfProgramFolder(m_programDir, date);
+    if (states) window->showStates(states.value(), date);
+    else window->showFailure(states.error().text());
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void frmGlavnaja::updateCurrencyLine() {
+    if (!QFileInfo::exists(QDir(m_programDir).filePath(kCurrencyFileName)) ||
+        !QFileInfo::exists(logbookFilePath(m_programDir, m_state.LogbookFileName))) {
+        lblCurrency->clear();
+        return;
+    }
+    const auto states = currencyOfProgramFolder(m_programDir, today());
+    if (!states) {
+        lblCurrency->setText(u"Допуски не прочитаны: "_s + states.error().message);
+        return;
+    }
+    for (const CurrencyState& s : states.value())
+        if (s.status == CurrencyStatus::Expired) {
+            lblCurrency->setText(u"Допуск «%1» просрочен с %2"_s.arg(s.name, s.validUntil->addDays(1).toString(u"dd.MM.yy"_s)));
+            return;
+        }
+    const auto nearest = nearestExpiry(states.value());
+    lblCurrency->setText(nearest ? u"Ближайший срок: «%1» до %2"_s.arg(nearest->name, nearest->validUntil->toString(u"dd.MM.yy"_s))
+                                 : QString());
+}
+
+void frmGlavnaja::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    updateCurrencyLine();
 }
 
 void frmGlavnaja::mnuQuitItem_Click() {

@@ -8,9 +8,11 @@
 #include "reference/SqliteReferenceTables.h"
 #include "viewer/LogbookViewing.h"
 
+#include <QDate>
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -45,6 +47,11 @@ public:
     // The logbook viewer shared by the view commands and the entry form's "Просмотр".
     LogbookViewing& logbookViewing();
 
+    // The status line of qualifications: the nearest expiry, or the first one lapsed.
+    QLabel* currencyLine() const { return lblCurrency; }
+    // The date the qualifications are judged on (tests set their own).
+    std::function<QDate()> today = [] { return QDate::currentDate(); };
+
     void showMainWindow() override { show(); }
     void hideMainWindow() override { hide(); }
 
@@ -54,12 +61,17 @@ public slots:
     void mnuFlightShift_Click();     // "Просмотр" → "подённого налёта"
     void mnuLastSummary_Click();     // "Просмотр" → "последних итогов"
     void mnuSummaryBookItem_Click(); // "Подбить итоги за..."
+    void mnuCheckBookItem_Click();   // "Проверить аэротетрадь"
+    void mnuCurrencyItem_Click();    // "Допуски"
     void mnuQuitItem_Click();        // "Выход": the quit sequence
+    void mnuBackupsItem_Click();     // "Резервные копии…"
     // "Справка".
     void mnuAboutItem_Click(); // "о программе"
     void mnuHelpItem_Click();  // "помощь"
 
 protected:
+    // Each time the main window comes back, the qualification line is read anew.
+    void showEvent(QShowEvent* event) override;
     // The quit sequence: every other loaded window is unloaded in load order, then this one, and
     // the program ends.
     void closeEvent(QCloseEvent* event) override;
@@ -67,6 +79,7 @@ protected:
 private:
     void buildCover();
     void buildMenu();
+    void updateCurrencyLine();
     // The main window's view commands: the logbook ensured, then shown at that sheet in the
     // viewer with frmExcel above it, the main window hidden until the viewer is closed.
     void viewLogbookFromMenu(const QString& sheetName);
@@ -82,6 +95,7 @@ private:
     QLabel* lblNazvanije = nullptr;
     QLabel* lblGlav = nullptr;
     QProgressBar* GrooveProgress1 = nullptr;
+    QLabel* lblCurrency = nullptr;
     QPointer<FrmSmu> m_frmSmu;
     std::unique_ptr<SqliteReferenceTables> m_tables;
     std::unique_ptr<LogbookViewing> m_viewing;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "logbook/LogbookGrid.h"
 #include "summaries/PeriodStep.h"
 
 #include <QDate>
@@ -16,15 +17,6 @@ namespace xls {
 class Worksheet;
 class Workbook;
 } // namespace xls
-
-// Sheets of the logbook the summaries use.
-inline const QString kFlightSheet = QStringLiteral("Лист1");
-inline const QString kSelectionSheet = QStringLiteral("Лист2");
-inline const QString kScratchSheet = QStringLiteral("Лист3");
-inline const QString kTotalsSheet = QStringLiteral("Лист4");
-
-// The two rows of an entry start at row 7 (0-based 6) and every second row after it.
-inline constexpr int kFirstEntryRow = 6;
 
 // The number of entries (flights and month captions) on the flight sheet: the pairs from row 7 on
 // up to the first whose E is empty.

@@ -6,11 +6,10 @@
 #include "base/SharedState.h"
 #include "base/UserDialogs.h"
 #include "logbook/LogbookFile.h"
+#include "logbook/LogbookWrite.h"
 #include "summaries/Breakdown.h"
 #include "summaries/FlightSelection.h"
 #include "summaries/TotalsBlock.h"
-#include "workbook/biff/XlsReader.h"
-#include "workbook/biff/XlsSave.h"
 #include "workbook/edit/SheetClipboard.h"
 #include "workbook/model/CellAddress.h"
 #include "workbook/model/Workbook.h"
@@ -40,6 +39,46 @@ void activate(xls::Workbook& book, int index) {
 
 } // namespace
 
+Result<PeriodTotals> buildPeriodTotals(xls::Workbook& book, const PeriodChoice& choice,
+                                       const FreePeriod& period, const QDate& today, SharedState& state,
+                                       Progress& progress) {
+    xls::Worksheet* flights = book.sheet(kFlightSheet);
+    xls::Worksheet* selection = book.sheet(kSelectionSheet);
+    xls::Worksheet* totals = book.sheet(kTotalsSheet);
+    if (!flights || !selection || !totals)
+        return Error{u"В аэротетради нет листов «Лист1», «Лист2» и «Лист4»."_s, {}};
+
+    ApplyPeriodStep(choice, today, state);
+    const PeriodCaptions captions = periodCaptions(choice.option, state);
+
+    xls::clearContents(*totals, xls::a1(u"A7:U17"));
+    // Rows an earlier run left on Лист2 (a skipped breakdown) must not count again.
+    emptySelectionSheet(*selection);
+
+    const int entries = countLogbookEntries(*flights);
+    progress.setRange(0, 2 * (entries + 1));
+    if (entries == 0) return PeriodTotals::NoEntries;
+
+    const auto selected =
+        selectPeriodFlights(*flights, choice.option, state, period, progress, captions.selectionStatus);
+    if (!selected) return selected.error();
+    if (selected->empty()) return PeriodTotals::NoFlights;
+    copySelectedFlights(*flights, *selection, selected.value());
+    state.SelectionCursor = Int16::tryFrom(2LL * static_cast<long long>(selected->size())).value_or(Int16(0));
+
+    CheckAircraftType(*selection, state, progress);
+    activate(book, book.sheetIndex(kSelectionSheet));
+    if (state.FirstAircraftType.isEmpty() || state.MixedAircraftTypes) return PeriodTotals::MixedTypes;
+    state.CategoryIndex = Int16(0);
+    for (int k = 0; k < 10; ++k)
+        BreakdownCategory(*selection, state, progress);
+    const int rows = 2 * static_cast<int>(selected->size());
+    progress.setRange(0, 9);
+    BuildTotalsBlock(*selection, *totals, rows, captions.totalsLabel, progress);
+    activate(book, book.sheetIndex(kTotalsSheet));
+    return PeriodTotals::Built;
+}
+
 TotalsOutcome RunTotals(const PeriodChoice& choice, TotalsRunEnvironment& env) {
     SharedState& state = env.state;
     Progress& progress = env.progress;
@@ -62,20 +101,20 @@ TotalsOutcome RunTotals(const PeriodChoice& choice, TotalsRunEnvironment& env) {
     progress.setVisible(true);
     state.SelectionCursor = Int16(0);
 
-    ApplyPeriodStep(choice, env.today, state);
-    const PeriodCaptions captions = periodCaptions(choice.option, state);
-
     const QString path = logbookFilePath(env.programDir, state.LogbookFileName);
-    auto loaded = xls::loadWorkbook(path);
+    // The run holds the logbook from reading it to saving the totals into it.
+    auto write = LogbookWrite::begin(path);
+    if (!write) {
+        env.dialogs.tell(kSummaryTitle, write.error().text(), MessageIcon::Critical);
+        return endUnchanged(env, TotalsOutcome::Refused);
+    }
+    auto loaded = write->load();
     if (!loaded) {
         env.dialogs.tell(kSummaryTitle, loaded.error().text(), MessageIcon::Critical);
         return endUnchanged(env, TotalsOutcome::Refused);
     }
     xls::Workbook& book = loaded.value();
-    xls::Worksheet* flights = book.sheet(kFlightSheet);
-    xls::Worksheet* selection = book.sheet(kSelectionSheet);
-    xls::Worksheet* totals = book.sheet(kTotalsSheet);
-    if (!flights || !selection || !totals) {
+    if (!book.sheet(kFlightSheet) || !book.sheet(kSelectionSheet) || !book.sheet(kTotalsSheet)) {
         env.dialogs.tell(
             kSummaryTitle,
             u"В файле %1 нет листов «Лист1», «Лист2» и «Лист4» аэротетради. Итоги не подбиты."_s.arg(
@@ -84,45 +123,22 @@ TotalsOutcome RunTotals(const PeriodChoice& choice, TotalsRunEnvironment& env) {
         return endUnchanged(env, TotalsOutcome::Refused);
     }
 
-    xls::clearContents(*totals, xls::a1(u"A7:U17"));
-    // Rows an earlier run left on Лист2 (a skipped breakdown) must not count again.
-    emptySelectionSheet(*selection);
-
-    const int entries = countLogbookEntries(*flights);
-    progress.setRange(0, 2 * (entries + 1));
-    if (entries == 0) {
+    const auto built = buildPeriodTotals(book, choice, period, env.today, state, progress);
+    if (!built) {
+        env.dialogs.tell(u"Проверка заполнения аэротетради"_s, built.error().message, MessageIcon::Exclamation);
+        return endUnchanged(env, TotalsOutcome::Refused);
+    }
+    if (built.value() == PeriodTotals::NoEntries) {
         env.dialogs.tell(u"Проверка заполнения аэротетради"_s,
                          u"Аэротетрадь не заполнена. Подбивать нечего."_s, MessageIcon::Information);
         return endUnchanged(env, TotalsOutcome::NoEntries);
     }
-
-    const auto selected =
-        selectPeriodFlights(*flights, choice.option, state, period, progress, captions.selectionStatus);
-    if (!selected) {
-        env.dialogs.tell(u"Проверка заполнения аэротетради"_s, selected.error().message,
-                         MessageIcon::Exclamation);
-        return endUnchanged(env, TotalsOutcome::Refused);
-    }
-    if (selected->empty()) {
+    if (built.value() == PeriodTotals::NoFlights) {
         progress.setStatus(u"Облом..."_s);
         env.dialogs.tell(u"Отсутствие подённого налёта"_s,
                          u"Записи за указанный период отсутствуют. Проверьте заполнение подённого налёта."_s,
                          MessageIcon::Information);
         return endUnchanged(env, TotalsOutcome::NoFlights);
-    }
-    copySelectedFlights(*flights, *selection, selected.value());
-    state.SelectionCursor = Int16::tryFrom(2LL * static_cast<long long>(selected->size())).value_or(Int16(0));
-
-    CheckAircraftType(*selection, state, progress);
-    activate(book, book.sheetIndex(kSelectionSheet));
-    if (!state.FirstAircraftType.isEmpty() && !state.MixedAircraftTypes) {
-        state.CategoryIndex = Int16(0);
-        for (int k = 0; k < 10; ++k)
-            BreakdownCategory(*selection, state, progress);
-        const int rows = 2 * static_cast<int>(selected->size());
-        progress.setRange(0, 9);
-        BuildTotalsBlock(*selection, *totals, rows, captions.totalsLabel, progress);
-        activate(book, book.sheetIndex(kTotalsSheet));
     }
     progress.setStatus(u"Задание выполнено, сэр!"_s);
 
@@ -136,7 +152,7 @@ TotalsOutcome RunTotals(const PeriodChoice& choice, TotalsRunEnvironment& env) {
             if (!printed) env.dialogs.tell(u"Распечатка"_s, printed.error().text(), MessageIcon::Exclamation);
         }
     }
-    const Status saved = xls::saveWorkbook(book, path);
+    const auto saved = write->save(book);
     if (!saved) {
         env.dialogs.tell(kSummaryTitle, saved.error().text() + u"\nИтоги не записаны в аэротетрадь."_s,
                          MessageIcon::Critical);

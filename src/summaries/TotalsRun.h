@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "summaries/FlightSelection.h"
 #include "summaries/PeriodStep.h"
 
 #include <QDate>
@@ -49,6 +50,22 @@ enum class TotalsOutcome {
     Refused,   // a bad date typed, a bad cell in the logbook, an unreadable file: nothing changed
     NotSaved,  // the totals were made but the file could not be written (told to the user)
 };
+
+// What building a period's totals in memory came to.
+enum class PeriodTotals {
+    Built,      // the breakdown and totals block are on Лист4, which is active
+    MixedTypes, // the flights are on Лист2 (active); mixed or missing types leave Лист4 empty
+    NoEntries,  // the flight sheet has no entries
+    NoFlights,  // no flight in the period
+};
+
+// The heart of a summaries run, on a workbook in memory: the period step, the selection of the
+// period's flights onto Лист2, the type check, the breakdown and the totals block on Лист4. A bad
+// cell among the period's flights is an error naming it. Shared by the summaries window, the CLI
+// and the logbook check (which recomputes the stored totals).
+Result<PeriodTotals> buildPeriodTotals(xls::Workbook& book, const PeriodChoice& choice,
+                                       const FreePeriod& period, const QDate& today, SharedState& state,
+                                       Progress& progress);
 
 // The summaries run behind "Считать": the period step, the selection of the period's flights onto
 // Лист2, the type check, the day and night breakdown and the totals block on Лист4, then printing

@@ -32,12 +32,14 @@ bool LogbookViewing::ShowLogbook(const QString& programDir, const QString& sheet
         return true;
     }
     const QString path = logbookFilePath(programDir, logbookFileName());
-    Result<xls::Workbook> book = files_.load(path);
+    Result<ViewedWorkbook> book = files_.load(path);
     if (!book) {
         dialogs_.tell(applicationTitle(), book.error().text(), MessageIcon::Critical);
         return false;
     }
-    viewer_ = new frmViewer(std::move(book).value(), path);
+    programDir_ = programDir;
+    loaded_ = book->loaded;
+    viewer_ = new frmViewer(std::move(book->book), path);
     if (!viewer_->showSheet(sheetName))
         dialogs_.tell(applicationTitle(), u"В аэротетради нет листа «%1»."_s.arg(sheetName),
                       MessageIcon::Exclamation);
@@ -55,8 +57,10 @@ bool LogbookViewing::ShowLogbook(const QString& programDir, const QString& sheet
 bool LogbookViewing::CloseLogbook() {
     if (!viewer_) return true;
     const QString name = QFileInfo(viewer_->path()).fileName();
-    const auto outcome = viewer_->saveDecision().close(
-        dialogs_, name, [this] { return files_.save(viewer_->workbook(), viewer_->path()); });
+    changedOnDisk_ = false;
+    const auto outcome =
+        viewer_->saveDecision().close(dialogs_, name, [this] { return saveEdits(viewer_->path()); });
+    offerReload();
     if (!ViewerSaveDecision::closes(outcome)) return false;
     teardown();
     return true;
@@ -65,9 +69,10 @@ bool LogbookViewing::CloseLogbook() {
 bool LogbookViewing::openInSpreadsheetProgram() {
     if (!viewer_) return false;
     const QString path = viewer_->path();
-    const auto outcome = viewer_->saveDecision().close(dialogs_, QFileInfo(path).fileName(), [this, &path] {
-        return files_.save(viewer_->workbook(), path);
-    });
+    changedOnDisk_ = false;
+    const auto outcome = viewer_->saveDecision().close(dialogs_, QFileInfo(path).fileName(),
+                                                       [this, &path] { return saveEdits(path); });
+    offerReload();
     if (!ViewerSaveDecision::closes(outcome)) return false;
     if (!opener_(QUrl::fromLocalFile(path))) {
         dialogs_.tell(
@@ -78,6 +83,38 @@ bool LogbookViewing::openInSpreadsheetProgram() {
     }
     teardown();
     return true;
+}
+
+Status LogbookViewing::saveEdits(const QString& path) {
+    auto saved = files_.save(viewer_->workbook(), path, loaded_);
+    if (!saved) return saved.error();
+    if (saved->changedOnDisk) {
+        changedOnDisk_ = true;
+        return Error{u"файл %1 изменён другой программой после того, как его открыли здесь (например, "
+                     u"записан полёт). Ваши изменения не записаны поверх него."_s.arg(QDir::toNativeSeparators(path)),
+                     {}};
+    }
+    loaded_ = saved->written;
+    return Status::success();
+}
+
+void LogbookViewing::offerReload() {
+    if (!changedOnDisk_ || !viewer_) return;
+    changedOnDisk_ = false;
+    if (!dialogs_.askYesNo(applicationTitle(),
+                           u"Прочитать аэротетрадь заново? Несохранённые изменения этого окна будут потеряны; "
+                           u"«Нет» оставит их на экране."_s,
+                           MessageIcon::Question))
+        return;
+    const QString sheet = viewer_->currentSheetName();
+    frmExcel* excel = excel_;
+    frmViewer* viewer = viewer_;
+    excel_ = nullptr;
+    viewer_ = nullptr;
+    if (excel) excel->closeForGood();
+    viewer->closeForGood();
+    viewer->deleteLater();
+    if (!ShowLogbook(programDir_, sheet)) emit logbookClosed();
 }
 
 void LogbookViewing::teardown() {

@@ -49,10 +49,17 @@ signals:
 
 private:
     void teardown();
+    // Writes the viewer's edits, only over the file the viewer read.
+    Status saveEdits(const QString& path);
+    // After a save refused because the file changed: offers to read it again (dropping the edits).
+    void offerReload();
 
     UserDialogs& dialogs_;
     WorkbookFiles files_;
     std::function<bool(const QUrl&)> opener_;
+    QString programDir_;
+    LogbookFingerprint loaded_;
+    bool changedOnDisk_ = false;
     QPointer<frmViewer> viewer_;
     QPointer<frmExcel> excel_;
 };

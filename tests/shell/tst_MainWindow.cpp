@@ -68,6 +68,9 @@ private slots:
         QTest::newRow("mnuFillBookItem") << u"mnuFillBookItem"_s << u"Заполнение"_s << u"mnuMode"_s;
         QTest::newRow("mnuSummaryBookItem")
             << u"mnuSummaryBookItem"_s << u"Подбить итоги за..."_s << u"mnuMode"_s;
+        QTest::newRow("mnuCheckBookItem")
+            << u"mnuCheckBookItem"_s << u"Проверить аэротетрадь"_s << u"mnuMode"_s;
+        QTest::newRow("mnuCurrencyItem") << u"mnuCurrencyItem"_s << u"Допуски"_s << u"mnuMode"_s;
         QTest::newRow("mnuQuitItem") << u"mnuQuitItem"_s << u"Выход"_s << u"mnuMode"_s;
         QTest::newRow("mnuHelp") << u"mnuHelp"_s << u"Справка"_s << QString();
         QTest::newRow("mnuAboutItem") << u"mnuAboutItem"_s << u"о программе"_s << u"mnuHelp"_s;
@@ -101,8 +104,9 @@ private slots:
         QStringList texts;
         const auto actions = w.findChild<QMenu*>(u"mnuMode"_s)->actions();
         for (QAction* a : actions)
-            texts << a->text();
-        QCOMPARE(texts, (QStringList{u"Просмотр"_s, u"Заполнение"_s, u"Подбить итоги за..."_s, u"Выход"_s}));
+            if (!a->isSeparator()) texts << a->text();
+        QCOMPARE(texts, (QStringList{u"Просмотр"_s, u"Заполнение"_s, u"Подбить итоги за..."_s,
+                                     u"Проверить аэротетрадь"_s, u"Допуски"_s, u"Резервные копии…"_s, u"Выход"_s}));
     }
 
     // Every other loaded window is unloaded in load order (its own close handling runs), then the

@@ -1,7 +1,9 @@
 #include "support/GeneratedLogbook.h"
 
+#include "base/DateText.h"
 #include "base/Progress.h"
 #include "base/SharedState.h"
+#include "logbook/MonthCaption.h"
 #include "logbook/NewLogbook.h"
 #include "workbook/edit/SheetClipboard.h"
 
@@ -40,6 +42,39 @@ xls::Workbook generatedLogbook(int flights) {
         sheet.setNumber(r, 16, 2);
         sheet.setNumber(r, 17, 2);
         sheet.setNumber(r, 18, 1);
+    }
+    return book;
+}
+
+xls::Workbook monthlyLogbook(int flights) {
+    SharedState state;
+    RecordingProgress progress;
+    xls::Workbook book = BuildNewLogbook(state, progress);
+    xls::Worksheet& sheet = *book.sheet(u"Лист1");
+    const xls::CopiedBlock block = xls::copyBlock(sheet, xls::CellRange(8, 0, 9, 20));
+    int row = 6;
+    QDate date(1999, 1, 4);
+    int lastMonth = 0;
+    for (int n = 0; n < flights; ++n) {
+        if (n % 3 == 0) date = date.addDays(1);
+        if (row > 8) xls::pasteBlock(sheet, block, xls::CellRef{row, 0});
+        if (date.month() != lastMonth) {
+            lastMonth = date.month();
+            sheet.setText(row, 4, monthName(QString::asprintf("%02d", date.month())) + u"  %1 г."_s.arg(date.year()));
+            row += 2;
+            xls::pasteBlock(sheet, block, xls::CellRef{row, 0});
+        }
+        sheet.setNumber(row, 0, dateToSerial(date));
+        sheet.setText(row, 1, u"Л-39"_s);
+        sheet.setText(row, 2, n % 4 ? u"Д"_s : u"Н"_s);
+        sheet.setText(row, 3, u"П"_s);
+        sheet.setText(row, 4, u"Упр.%1 полёт"_s.arg(n % 4 ? 1 + n % 98 : 101 + n % 90, 3));
+        sheet.setNumber(row, 5, 1);
+        sheet.setNumber(row, 6, (30 + n % 60) / 1440.0);
+        sheet.setNumber(row, 8, (n % 20) / 1440.0);
+        sheet.setNumber(row, 16, n % 3);
+        sheet.setNumber(row, 17, 1);
+        row += 2;
     }
     return book;
 }

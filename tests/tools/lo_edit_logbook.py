@@ -27,8 +27,10 @@ def prop(name, value):
     return p
 
 
-def main():
-    src, dst = (os.path.abspath(a) for a in sys.argv[1:3])
+def edit_in_libreoffice(src, dst, edit):
+    """Opens src in a private headless LibreOffice, runs edit(doc) and saves the result as dst
+    through LibreOffice's own "MS Excel 97" filter."""
+    src, dst = os.path.abspath(src), os.path.abspath(dst)
     profile = tempfile.mkdtemp(prefix="lo-profile-")
     pipe = "skyledger_lo_%d" % os.getpid()
     office = subprocess.Popen([
@@ -49,20 +51,7 @@ def main():
             sys.exit("LibreOffice did not start")
         desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
         doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(src), "_blank", 0, (prop("Hidden", True),))
-        sheet = doc.Sheets.getByName("Лист1")
-        sheet.getCellRangeByName("T9").setValue(5)
-        sheet.getCellRangeByName("U9").setValue(4)
-        sheet.getCellRangeByName("W9").setString("зачёт сдан")
-        sheet.getCellRangeByName("B9").CellBackColor = 0xFFFF00
-        address = CellAddress()
-        address.Sheet = 0
-        address.Column = 4
-        address.Row = 8
-        for i in range(doc.Sheets.Count):
-            if doc.Sheets.getByIndex(i).Name == "Лист1":
-                address.Sheet = i
-        sheet.Annotations.insertNew(address, "Проверил командир звена")
-        doc.Sheets.getByName("Лист4").getCellRangeByName("B20").setString("итоги проверены")
+        edit(doc)
         doc.storeToURL(uno.systemPathToFileUrl(dst), (prop("FilterName", "MS Excel 97"),))
         doc.close(True)
         try:
@@ -74,6 +63,27 @@ def main():
             office.wait(timeout=30)
         except subprocess.TimeoutExpired:
             office.kill()
+
+
+def grade_and_annotate(doc):
+    sheet = doc.Sheets.getByName("Лист1")
+    sheet.getCellRangeByName("T9").setValue(5)
+    sheet.getCellRangeByName("U9").setValue(4)
+    sheet.getCellRangeByName("W9").setString("зачёт сдан")
+    sheet.getCellRangeByName("B9").CellBackColor = 0xFFFF00
+    address = CellAddress()
+    address.Sheet = 0
+    address.Column = 4
+    address.Row = 8
+    for i in range(doc.Sheets.Count):
+        if doc.Sheets.getByIndex(i).Name == "Лист1":
+            address.Sheet = i
+    sheet.Annotations.insertNew(address, "Проверил командир звена")
+    doc.Sheets.getByName("Лист4").getCellRangeByName("B20").setString("итоги проверены")
+
+
+def main():
+    edit_in_libreoffice(sys.argv[1], sys.argv[2], grade_and_annotate)
 
 
 if __name__ == "__main__":

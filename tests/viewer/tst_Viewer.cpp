@@ -2,7 +2,9 @@
 #include "base/SharedState.h"
 #include "base/UserDialogs.h"
 #include "logbook/NewLogbook.h"
+#include "support/CliRunner.h"
 #include "support/GeneratedLogbook.h"
+#include "support/ReferenceFixture.h"
 #include "support/TestPaths.h"
 #include "viewer/LogbookViewing.h"
 #include "viewer/WorksheetView.h"
@@ -91,6 +93,7 @@ private slots:
     void closeAfterEdit_data();
     void closeAfterEdit();
     void failedSaveKeepsTheViewerOpen();
+    void editsDoNotOverwriteAFlightRecordedMeanwhile();
     void damagedFileIsReported();
     void openInSpreadsheetProgram();
     void screenshot();
@@ -332,6 +335,55 @@ void tst_Viewer::failedSaveKeepsTheViewerOpen() {
     QVERIFY(lock.remove());
     QVERIFY(viewing.CloseLogbook());
     QCOMPARE(displayText(*loadWorkbook(path_).value().sheet(u"Лист1"), 8, 20), u"4"_s);
+}
+
+namespace {
+
+// Whether Лист1 holds a flight with that landing count (F).
+bool holdsLandings(const Workbook& book, int landings) {
+    const Worksheet& sheet = *book.sheet(u"Лист1");
+    for (int r = 8; r < sheet.rowCount(); r += 2)
+        if (sheet.value(r, 5) == CellValue::fromNumber(landings)) return true;
+    return false;
+}
+
+} // namespace
+
+void tst_Viewer::editsDoNotOverwriteAFlightRecordedMeanwhile() {
+    makeProgramDir();
+    QCOMPARE(test::buildSampleReferenceDatabase(dir_.path()), QString());
+    ScriptedDialogs dialogs;
+    dialogs.yesNoCancelAnswers = {YesNoCancel::Yes};
+    dialogs.yesNoAnswers = {true}; // read the file again
+    LogbookViewing viewing(dialogs, testFiles());
+    QVERIFY(viewing.ShowLogbook(dir_.path(), u"Лист1"_s));
+    WorksheetView* view = viewing.viewer()->sheetView();
+    view->setActiveCell({8, 20});
+    view->startEditing(u"4"_s);
+    QVERIFY(view->commitEditing());
+
+    const auto recorded = test::runCli(
+        {u"record"_s, u"txtDate=10.01.05"_s, u"cboTyp=Л-39"_s, u"txtTpolChas=1"_s, u"txtTpolMin=00"_s,
+         u"txtHpol=5000"_s, u"txtBal=8"_s, u"txtHn=400"_s, u"txtHv=3000"_s, u"optDSMU=1"_s, u"optForward=1"_s,
+         u"optPrivate=1"_s, u"txtPol=7"_s, u"txtUpr=5"_s, u"txtVidKm=4"_s, u"txtVidSm=5"_s},
+        dir_.path());
+    QVERIFY2(recorded.status == 0, qPrintable(recorded.err));
+    const QByteArray withFlight = fileBytes(path_);
+
+    // The save is refused and says why; the question to read the file again follows.
+    QVERIFY(!viewing.CloseLogbook());
+    QCOMPARE(fileBytes(path_), withFlight);
+    QCOMPARE(dialogs.messages().size(), 1);
+    QCOMPARE(dialogs.messages().first().icon, MessageIcon::Critical);
+    QVERIFY(dialogs.messages().first().text.contains(u"изменён другой программой"_s));
+    QCOMPARE(dialogs.records.last().kind, DialogRecord::Kind::Question);
+
+    // Read again: the recorded flight is on screen, the edit is gone, closing asks nothing.
+    QVERIFY(viewing.isOpen());
+    QVERIFY(holdsLandings(viewing.viewer()->workbook(), 7));
+    QVERIFY(!viewing.viewer()->saveDecision().isEdited());
+    QVERIFY(viewing.CloseLogbook());
+    QCOMPARE(fileBytes(path_), withFlight);
 }
 
 void tst_Viewer::damagedFileIsReported() {

@@ -3,6 +3,8 @@
 #include "base/AppInfo.h"
 #include "entry/FlightEntry.h"
 #include "entry/SmuCalculation.h"
+#include "logbook/BackupRestore.h"
+#include "logbook/LogbookFile.h"
 #include "logbook/RecordFlight.h"
 
 #include <QCloseEvent>
@@ -15,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -360,6 +363,16 @@ void FrmSmu::connectHandlers() {
     connect(cmdShow_, &QPushButton::clicked, this, &FrmSmu::showRequested);
     connect(cmdHelp_, &QPushButton::clicked, this, &FrmSmu::helpRequested);
     connect(cmdQuit_, &QPushButton::clicked, this, &QWidget::close);
+
+    // "Отменить последнюю запись": Ctrl+Z on the form, and its context menu.
+    auto* undo = new QAction(u"Отменить последнюю запись"_s, this);
+    undo->setObjectName(u"actUndoRecord"_s);
+    undo->setShortcut(QKeySequence::Undo);
+    undo->setShortcutContext(Qt::WindowShortcut);
+    addAction(undo);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(undo, &QAction::triggered, this,
+            [this] { UndoLastRecording(logbookFilePath(programDir_, logbookFileName()), dialogs_); });
 }
 
 bool FrmSmu::startEntry() {

@@ -1383,7 +1383,8 @@ Result<Workbook> readBook(QByteArray fileBytes, QStringList* problems) {
     }
 }
 
-// The bytes of the workbook file at `path`: only a regular file, and none beyond what a workbook can be.
+} // namespace
+
 Result<QByteArray> readWorkbookFile(const QString& path) {
     const QFileInfo info(path);
     const QString name = QDir::toNativeSeparators(path);
@@ -1412,8 +1413,6 @@ Result<QByteArray> readWorkbookFile(const QString& path) {
         return damaged(u"не хватило памяти при чтении"_s);
     }
 }
-
-} // namespace
 
 Result<Workbook> readWorkbook(const QByteArray& fileBytes) {
     return readBook(fileBytes, nullptr);

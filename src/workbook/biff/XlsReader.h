@@ -20,6 +20,10 @@ inline constexpr qint64 kMaxWorkbookFileBytes = 512LL * 1024 * 1024;
 // the place it was met, so that nobody saves over a file that was read only in part.
 Result<Workbook> readWorkbook(const QByteArray& fileBytes);
 
+// The bytes of the workbook file at `path`: only a regular file of at most kMaxWorkbookFileBytes is
+// read; a folder, a device, a pipe and a bigger file are refused with a message saying what is there.
+Result<QByteArray> readWorkbookFile(const QString& path);
+
 // Reads the workbook file at `path` (see readWorkbook). Only a regular file up to
 // kMaxWorkbookFileBytes is read; a folder, a device, a pipe and a bigger file are refused.
 Result<Workbook> loadWorkbook(const QString& path);

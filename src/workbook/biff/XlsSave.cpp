@@ -2,9 +2,10 @@
 
 #include "workbook/biff/XlsWriter.h"
 
+#include "base/FileReplace.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -22,27 +23,27 @@ std::optional<QString> foreignLockFile(const QString& path) {
     return std::nullopt;
 }
 
-Status saveWorkbook(const Workbook& book, const QString& path) {
+Result<QByteArray> workbookFileBytes(const Workbook& book) {
+    try {
+        return writeWorkbook(book);
+    } catch (const std::bad_alloc&) {
+        return Error{u"Не хватило памяти, чтобы записать книгу."_s, {}};
+    }
+}
+
+Status saveWorkbookFile(const QByteArray& fileBytes, const QString& path) {
     const QString name = QFileInfo(path).fileName();
     if (const auto lock = foreignLockFile(path))
         return Error{u"Книга «%1» открыта в другой программе. Закройте её там и повторите: иначе при "
                      u"сохранении та программа сотрёт сделанную сейчас запись."_s.arg(name),
                      u"найден файл блокировки %1"_s.arg(QDir::toNativeSeparators(*lock))};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Error{u"Не удаётся сохранить книгу «%1»: папка недоступна для записи."_s.arg(name),
-                     file.errorString()};
-    if (Status written = writeWorkbook(book, file); !written) {
-        file.cancelWriting();
-        return Error{u"Не удаётся сохранить книгу «%1»: запись прервалась (возможно, нет места на диске). "
-                     u"Прежний файл не изменён."_s.arg(name),
-                     written.error().detail};
-    }
-    if (!file.commit())
-        return Error{u"Не удаётся сохранить книгу «%1»: файл не удалось записать до конца (возможно, нет "
-                     u"места на диске). Прежний файл не изменён."_s.arg(name),
-                     file.errorString()};
-    return Status::success();
+    return replaceFile(path, fileBytes);
+}
+
+Status saveWorkbook(const Workbook& book, const QString& path) {
+    const auto bytes = workbookFileBytes(book);
+    if (!bytes) return bytes.error();
+    return saveWorkbookFile(bytes.value(), path);
 }
 
 } // namespace skyledger::xls

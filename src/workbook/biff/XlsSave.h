@@ -3,6 +3,7 @@
 #include "base/Result.h"
 #include "workbook/model/Workbook.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -13,9 +14,15 @@ namespace skyledger::xls {
 // (".~lock.<name>#" of LibreOffice, "~$<name>" of Excel), or nullopt when there is none.
 std::optional<QString> foreignLockFile(const QString& path);
 
-// Saves the workbook to `path` atomically: refused while another program holds the file open;
-// written to a temporary file in the same folder, flushed and renamed over the old file, so a
-// failure (an unwritable folder, a full disk) leaves the old file as it was.
+// The workbook as the bytes of an .xls file; running out of memory is an error.
+Result<QByteArray> workbookFileBytes(const Workbook& book);
+
+// Puts the bytes of a workbook file at `path` atomically (replaceFile): refused while another
+// program holds the file open; a failure (an unwritable folder, a full disk) leaves the old file
+// byte for byte as it was.
+Status saveWorkbookFile(const QByteArray& fileBytes, const QString& path);
+
+// workbookFileBytes, then saveWorkbookFile.
 Status saveWorkbook(const Workbook& book, const QString& path);
 
 } // namespace skyledger::xls

@@ -1,0 +1,112 @@
+#include "logbook/BackupRestore.h"
+
+#include "base/UserDialogs.h"
+#include "logbook/LogbookWrite.h"
+#include "logbook/RecordFlight.h"
+#include "workbook/biff/XlsReader.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger {
+
+namespace {
+
+Result<QByteArray> readBackup(const LogbookBackup& backup) {
+    QFile file(backup.path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Error{u"Резервная копия %1 не читается."_s.arg(backup.id), file.errorString()};
+    return file.readAll();
+}
+
+Result<LogbookBackup> existingBackup(const QString& logbookPath, const QString& id) {
+    const auto backup = findBackup(logbookPath, id);
+    if (!backup)
+        return Error{u"Резервной копии «%1» нет в папке %2."_s.arg(
+                         id, QDir::toNativeSeparators(backupFolder(logbookPath))),
+                     {}};
+    return *backup;
+}
+
+// Puts `bytes` (a copy that reads as a workbook) in place of the logbook within `write`.
+Result<LogbookSaved> putBack(LogbookWrite& write, const LogbookBackup& backup, LogbookWrite::UndoRecord undo) {
+    auto bytes = readBackup(backup);
+    if (!bytes) return bytes.error();
+    if (auto book = xls::readWorkbook(bytes.value()); !book)
+        return Error{u"Резервная копия %1 повреждена и не восстановлена: %2"_s.arg(backup.id, book.error().message),
+                     book.error().detail};
+    if (Status r = write.read(); !r) return r.error();
+    return write.saveBytes(bytes.value(), undo);
+}
+
+} // namespace
+
+QList<BackupListing> describeBackups(const QString& logbookPath) {
+    QList<BackupListing> out;
+    for (const LogbookBackup& backup : listBackups(logbookPath)) {
+        BackupListing listing{backup, std::nullopt, {}};
+        if (auto bytes = readBackup(backup)) {
+            if (auto book = xls::readWorkbook(bytes.value())) {
+                if (const xls::Worksheet* sheet = book->sheet(flightSheetName())) {
+                    const FlightSheetSummary summary = summarizeFlights(*sheet);
+                    listing.flights = summary.flights;
+                    listing.lastFlight = summary.lastFlightDate;
+                }
+            }
+        }
+        out.append(listing);
+    }
+    return out;
+}
+
+Result<std::optional<QString>> restoreBackup(const QString& logbookPath, const QString& id) {
+    auto backup = existingBackup(logbookPath, id);
+    if (!backup) return backup.error();
+    auto write = LogbookWrite::begin(logbookPath);
+    if (!write) return write.error();
+    auto saved = putBack(write.value(), backup.value(), LogbookWrite::UndoRecord::Remember);
+    if (!saved) return saved.error();
+    return saved->backupId;
+}
+
+Result<QString> undoLastWrite(const QString& logbookPath) {
+    auto write = LogbookWrite::begin(logbookPath);
+    if (!write) return write.error();
+    const auto last = readLastWrite(logbookPath);
+    if (!last)
+        return Error{u"Отменять нечего: программа не помнит своей последней записи в аэротетрадь (её ещё не было, "
+                     u"она уже отменена или создала новую аэротетрадь)."_s,
+                     {}};
+    if (Status r = write->read(); !r) return r.error();
+    const LogbookFingerprint now = write->fingerprint();
+    if (!now.exists || now.size != last->bytes || now.hash != last->sha256)
+        return Error{u"Последняя запись не отменена: аэротетрадь изменена после неё (другой программой или "
+                     u"правкой в окне просмотра). Нужную копию можно восстановить из списка резервных копий."_s,
+                     {}};
+    auto backup = existingBackup(logbookPath, last->backupId);
+    if (!backup) return backup.error();
+    // Undone once, the write is forgotten: a second undo does not flip the file back.
+    auto saved = putBack(write.value(), backup.value(), LogbookWrite::UndoRecord::Forget);
+    if (!saved) return saved.error();
+    return last->backupId;
+}
+
+bool UndoLastRecording(const QString& logbookPath, UserDialogs& dialogs) {
+    const QString title = u"Отмена записи"_s;
+    if (!dialogs.askYesNo(title,
+                          u"Отменить последнюю запись в аэротетрадь? Файл станет таким, каким был до неё; "
+                          u"нынешний останется резервной копией."_s,
+                          MessageIcon::Question))
+        return false;
+    const auto undone = undoLastWrite(logbookPath);
+    if (!undone) {
+        dialogs.tell(title, undone.error().text(), MessageIcon::Exclamation);
+        return false;
+    }
+    dialogs.tell(title, u"Последняя запись отменена."_s, MessageIcon::Information);
+    return true;
+}
+
+} // namespace skyledger

@@ -1,0 +1,137 @@
+#include "logbook/LogbookBackups.h"
+
+#include "base/FileReplace.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger {
+
+namespace {
+
+constexpr int kKeepNewest = 30;
+constexpr int kKeepMonths = 24;
+const QString kIdFormat = u"yyyy-MM-dd_HH-mm-ss-zzz"_s;
+const QString kLastWriteName = u"last-write.json"_s;
+
+// "Skyledger_<id>.xls" for the logbook "Skyledger.xls".
+QString backupFileName(const QString& logbookPath, const QString& id) {
+    const QFileInfo info(logbookPath);
+    return info.completeBaseName() + u'_' + id + u'.' + info.suffix();
+}
+
+std::optional<QDateTime> timeOfId(const QString& id) {
+    static const QRegularExpression shape(u"\\A\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-\\d{3}\\z"_s);
+    if (!shape.match(id).hasMatch()) return std::nullopt;
+    const QDateTime time = QDateTime::fromString(id, kIdFormat);
+    if (!time.isValid()) return std::nullopt;
+    return time;
+}
+
+} // namespace
+
+QString backupFolder(const QString& logbookPath) {
+    return QFileInfo(logbookPath).absoluteDir().filePath(u"Backups"_s);
+}
+
+QList<LogbookBackup> listBackups(const QString& logbookPath) {
+    const QFileInfo logbook(logbookPath);
+    const QString prefix = logbook.completeBaseName() + u'_';
+    const QString suffix = u'.' + logbook.suffix();
+    const QDir dir(backupFolder(logbookPath));
+    QList<LogbookBackup> out;
+    for (const QFileInfo& file : dir.entryInfoList({prefix + u'*' + suffix}, QDir::Files)) {
+        const QString name = file.fileName();
+        const QString id = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
+        const auto time = timeOfId(id);
+        if (!time) continue;
+        out.append({id, *time, file.absoluteFilePath(), file.size()});
+    }
+    std::sort(out.begin(), out.end(), [](const LogbookBackup& a, const LogbookBackup& b) { return a.id > b.id; });
+    return out;
+}
+
+std::optional<LogbookBackup> findBackup(const QString& logbookPath, const QString& id) {
+    for (const LogbookBackup& b : listBackups(logbookPath))
+        if (b.id == id) return b;
+    return std::nullopt;
+}
+
+QStringList backupsToDrop(const QList<LogbookBackup>& newestFirst, const QDate& today) {
+    const int thisMonth = today.year() * 12 + today.month() - 1;
+    QSet<int> monthsKept;
+    QStringList drop;
+    for (qsizetype i = 0; i < newestFirst.size(); ++i) {
+        const QDate day = newestFirst[i].time.date();
+        const int month = day.year() * 12 + day.month() - 1;
+        const bool monthsNewest = month > thisMonth - kKeepMonths && month <= thisMonth && !monthsKept.contains(month);
+        if (monthsNewest) monthsKept.insert(month);
+        if (i >= kKeepNewest && !monthsNewest) drop.append(newestFirst[i].id);
+    }
+    return drop;
+}
+
+Result<QString> keepBackup(const QString& logbookPath, const QByteArray& bytes, const QDateTime& now) {
+    const QString folder = backupFolder(logbookPath);
+    const auto refused = [&](const QString& why, const QString& detail) {
+        return Error{u"Резервная копия аэротетради не сохранена в папке %1: %2 Запись отменена, аэротетрадь "
+                     u"не изменена."_s.arg(QDir::toNativeSeparators(folder), why),
+                     detail};
+    };
+    if (!QDir().mkpath(folder)) return refused(u"папку не удаётся создать."_s, {});
+    // Two writes within one millisecond get the next free id, so no copy is ever replaced.
+    QDateTime time = now;
+    QString id = time.toString(kIdFormat);
+    while (QFileInfo::exists(QDir(folder).filePath(backupFileName(logbookPath, id)))) {
+        time = time.addMSecs(1);
+        id = time.toString(kIdFormat);
+    }
+    const QString path = QDir(folder).filePath(backupFileName(logbookPath, id));
+    if (Status written = replaceFile(path, bytes); !written)
+        return refused(written.error().message, written.error().detail);
+    removeStaleTemporaries(path);
+    for (const QString& old : backupsToDrop(listBackups(logbookPath), now.date()))
+        QFile::remove(QDir(folder).filePath(backupFileName(logbookPath, old)));
+    return id;
+}
+
+QByteArray contentHash(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+std::optional<LastWrite> readLastWrite(const QString& logbookPath) {
+    QFile file(QDir(backupFolder(logbookPath)).filePath(kLastWriteName));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+    LastWrite last{o.value(u"backup"_s).toString(), o.value(u"bytes"_s).toInteger(-1),
+                   o.value(u"sha256"_s).toString().toLatin1()};
+    if (last.backupId.isEmpty() || last.bytes < 0 || last.sha256.isEmpty()) return std::nullopt;
+    return last;
+}
+
+Status writeLastWrite(const QString& logbookPath, const std::optional<LastWrite>& last) {
+    const QString path = QDir(backupFolder(logbookPath)).filePath(kLastWriteName);
+    if (!last) {
+        if (QFile::exists(path) && !QFile::remove(path))
+            return Error{u"Не удаётся удалить файл %1."_s.arg(QDir::toNativeSeparators(path)), {}};
+        return {};
+    }
+    const QJsonObject o{{u"backup"_s, last->backupId},
+                        {u"bytes"_s, last->bytes},
+                        {u"sha256"_s, QString::fromLatin1(last->sha256)}};
+    if (!QDir().mkpath(backupFolder(logbookPath)))
+        return Error{u"Не удаётся создать папку %1."_s.arg(QDir::toNativeSeparators(backupFolder(logbookPath))), {}};
+    return replaceFile(path, QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+} // namespace skyledger

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "base/Result.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace skyledger {
+
+// One copy of the logbook kept in Backups/ before a write replaced it.
+struct LogbookBackup {
+    QString id;     // "2026-12-17_09-50-09-123": when it was kept, local time
+    QDateTime time;
+    QString path;
+    qint64 bytes = 0;
+};
+
+// The folder of the copies: Backups/ beside the logbook.
+QString backupFolder(const QString& logbookPath);
+
+// The copies of the logbook at `logbookPath`, newest first (only files named as we name them).
+QList<LogbookBackup> listBackups(const QString& logbookPath);
+
+// The copy with that id, or nullopt.
+std::optional<LogbookBackup> findBackup(const QString& logbookPath, const QString& id);
+
+// Which of the copies (newest first) go: the newest 30 stay, and the newest of each calendar month
+// of the 24 months up to `today`'s.
+QStringList backupsToDrop(const QList<LogbookBackup>& newestFirst, const QDate& today);
+
+// Keeps `bytes` (the logbook as it was) in Backups/ under a new id made from `now`, written
+// atomically, then drops what the rotation no longer keeps. A copy that cannot be written (a full
+// disk, a read-only folder) is an error: the caller must not replace the logbook then.
+Result<QString> keepBackup(const QString& logbookPath, const QByteArray& bytes, const QDateTime& now);
+
+// What the last write of this program left: the copy kept before it and the file it produced, so
+// that undo can tell whether the logbook is still exactly that.
+struct LastWrite {
+    QString backupId;
+    qint64 bytes = 0;
+    QByteArray sha256; // hex
+};
+
+// The content hash used to recognise a file (SHA-256, hex).
+QByteArray contentHash(const QByteArray& bytes);
+
+// The record of the last write (Backups/last-write.json), or nullopt when there is none.
+std::optional<LastWrite> readLastWrite(const QString& logbookPath);
+// Replaces it; nullopt removes it (the last write cannot be undone).
+Status writeLastWrite(const QString& logbookPath, const std::optional<LastWrite>& last);
+
+} // namespace skyledger

@@ -1,0 +1,220 @@
+// Stress runs of the logbook's writers as separate processes (outside the default suite: ctest -C
+// Stress -L stress): two writers at once on a 10,000-flight logbook, and writers killed at random
+// moments. Each recorded flight carries its own date (from 2014 on, after every generated flight) as
+// a tag, so the file shows which flights are in it.
+#include "support/GeneratedLogbook.h"
+#include "support/LogbookFixture.h"
+#include "support/ReferenceFixture.h"
+#include "support/TestPaths.h"
+
+#include "base/DateText.h"
+#include "base/FileReplace.h"
+#include "logbook/LogbookBackups.h"
+#include "workbook/biff/XlsReader.h"
+#include "workbook/biff/XlsSave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+using namespace skyledger;
+
+namespace {
+
+const QString kLogbook = u"Skyledger.xls"_s;
+const QStringList kColumns{u"txtDate"_s, u"cboTyp"_s, u"txtTpolChas"_s, u"txtTpolMin"_s, u"txtHpol"_s,
+                           u"txtBal"_s,  u"txtHn"_s,  u"txtHv"_s,       u"optDSMU"_s,    u"optForward"_s,
+                           u"optPrivate"_s, u"txtPol"_s, u"txtUpr"_s,   u"txtVidKm"_s,   u"txtVidSm"_s};
+
+const QDate kFirstTagDate(2014, 1, 1);
+const double kFirstTagSerial = dateToSerial(kFirstTagDate);
+
+QStringList flightFields(int tag) {
+    const QStringList values{dateToText(kFirstTagDate.addDays(tag)), u"Л-39"_s, u"1"_s, u"00"_s, u"5000"_s, u"8"_s, u"400"_s, u"3000"_s,
+                             u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"5"_s, u"4"_s, u"5"_s};
+    QStringList out;
+    for (qsizetype i = 0; i < kColumns.size(); ++i)
+        out << kColumns[i] + u'=' + values[i];
+    return out;
+}
+
+QString cliPath() {
+    return QDir(test::programDir()).filePath(u"skyledger-cli"_s);
+}
+
+// The tags (days after kFirstTagDate of the flights' dates in A) in the logbook; nullopt when it does
+// not read.
+std::optional<QSet<int>> tagsIn(const QString& path) {
+    auto book = xls::loadWorkbook(path);
+    if (!book) return std::nullopt;
+    const xls::Worksheet* sheet = book->sheet(u"Лист1"_s);
+    if (!sheet) return std::nullopt;
+    QSet<int> tags;
+    for (int r = 6; r < sheet->rowCount(); r += 2) {
+        const xls::CellValue v = sheet->value(r, 0);
+        if (v.isNumber() && v.number >= kFirstTagSerial) tags.insert(static_cast<int>(v.number - kFirstTagSerial));
+    }
+    return tags;
+}
+
+struct Writer {
+    QString name;
+    QStringList tags; // what it records when it succeeds
+    std::unique_ptr<QProcess> process;
+};
+
+} // namespace
+
+class StressLogbookWriters : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    int nextTag = 0;
+
+    QString logbook() const { return dir.filePath(kLogbook); }
+
+    std::unique_ptr<QProcess> start(const QStringList& args) {
+        auto p = std::make_unique<QProcess>();
+        p->setProgram(cliPath());
+        p->setArguments(QStringList{u"--dir"_s, dir.path(), u"--today"_s, u"20.01.2005"_s} + args);
+        p->start();
+        p->waitForStarted();
+        return p;
+    }
+
+    // A writer of the given kind with fresh tags.
+    Writer writer(const QString& kind) {
+        Writer w{kind, {}, {}};
+        if (kind == u"record") {
+            const int tag = nextTag++;
+            w.tags << QString::number(tag);
+            w.process = start(QStringList{u"record"_s} + flightFields(tag));
+        } else if (kind == u"import") {
+            const QString csv = dir.filePath(u"import-%1.csv"_s.arg(nextTag));
+            QFile f(csv);
+            f.open(QIODevice::WriteOnly);
+            f.write(kColumns.join(u',').toUtf8() + '\n');
+            for (int i = 0; i < 2; ++i) {
+                const int tag = nextTag++;
+                w.tags << QString::number(tag);
+                QStringList values;
+                for (const QString& field : flightFields(tag))
+                    values << field.section(u'=', 1);
+                f.write(values.join(u',').toUtf8() + '\n');
+            }
+            f.close();
+            w.process = start({u"import"_s, csv});
+        } else if (kind == u"totals") {
+            w.process = start({u"totals"_s, u"--period"_s, u"range"_s, u"--from"_s, u"01.10.04"_s, u"--to"_s,
+                               u"31.10.04"_s});
+        } else {
+            const auto backups = listBackups(logbook());
+            w.process = start({u"backups"_s, u"restore"_s, backups.isEmpty() ? u"none"_s : backups.last().id});
+        }
+        return w;
+    }
+
+    void setUpLogbook(int flights) {
+        QDir(dir.filePath(u"Backups"_s)).removeRecursively();
+        QVERIFY(xls::saveWorkbook(test::generatedLogbook(flights), logbook()).ok());
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        QVERIFY2(QFile::exists(cliPath()), qPrintable(cliPath()));
+        QCOMPARE(test::buildSampleReferenceDatabase(dir.path()), QString());
+    }
+
+    void twoWritersAtOnce_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("record/record") << u"record"_s << u"record"_s;
+        QTest::newRow("record/import") << u"record"_s << u"import"_s;
+        QTest::newRow("record/totals") << u"record"_s << u"totals"_s;
+    }
+    void twoWritersAtOnce() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        setUpLogbook(10000);
+        int succeeded = 0, refused = 0;
+        QSet<int> expected;
+        for (int round = 0; round < 50; ++round) {
+            Writer a = writer(first);
+            QThread::msleep(QRandomGenerator::global()->bounded(60));
+            Writer b = writer(second);
+            for (Writer* w : {&a, &b}) {
+                QVERIFY(w->process->waitForFinished(120000));
+                const bool ok = w->process->exitStatus() == QProcess::NormalExit && w->process->exitCode() == 0;
+                if (!ok) {
+                    QCOMPARE(w->process->exitCode(), 1);
+                    ++refused;
+                    continue;
+                }
+                ++succeeded;
+                for (const QString& t : std::as_const(w->tags))
+                    expected.insert(t.toInt());
+            }
+            const auto tags = tagsIn(logbook());
+            QVERIFY2(tags.has_value(), "the logbook does not read");
+            // Every acknowledged flight is there, no refused one is.
+            QCOMPARE(*tags, expected);
+        }
+        qInfo("%s/%s: 50 rounds, %d commands succeeded, %d refused, %lld flights in the file as acknowledged",
+              qPrintable(first), qPrintable(second), succeeded, refused, static_cast<long long>(expected.size()));
+    }
+
+    void killedWriters() {
+        setUpLogbook(300);
+        // A copy to restore.
+        Writer seed = writer(u"record"_s);
+        QVERIFY(seed.process->waitForFinished(60000));
+        QCOMPARE(seed.process->exitCode(), 0);
+        QSet<int> acknowledged = *tagsIn(logbook());
+        const QStringList kinds{u"record"_s, u"import"_s, u"totals"_s, u"restore"_s};
+        int killed = 0, finished = 0;
+        for (int run = 0; run < 240; ++run) {
+            const QString kind = kinds[run % kinds.size()];
+            Writer w = writer(kind);
+            QThread::msleep(QRandomGenerator::global()->bounded(kind == u"totals" ? 250 : 120));
+            if (w.process->state() != QProcess::NotRunning) {
+                ::kill(static_cast<pid_t>(w.process->processId()), SIGKILL);
+                ++killed;
+            } else {
+                ++finished;
+            }
+            QVERIFY(w.process->waitForFinished(60000));
+            const bool ok = w.process->exitStatus() == QProcess::NormalExit && w.process->exitCode() == 0;
+            const auto tags = tagsIn(logbook());
+            QVERIFY2(tags.has_value(), qPrintable(u"run %1 (%2): the logbook does not open"_s.arg(run).arg(kind)));
+            if (kind == u"restore") {
+                // A restore puts an older file back: what it holds is the new reference.
+                acknowledged = *tags;
+                continue;
+            }
+            if (ok)
+                for (const QString& t : std::as_const(w.tags))
+                    acknowledged.insert(t.toInt());
+            QVERIFY2(tags->contains(acknowledged), qPrintable(u"run %1 (%2): an acknowledged flight is missing"_s.arg(run).arg(kind)));
+            // The next write removes what the killed one left.
+            Writer next = writer(u"record"_s);
+            QVERIFY(next.process->waitForFinished(60000));
+            QCOMPARE(next.process->exitCode(), 0);
+            acknowledged.insert(next.tags.first().toInt());
+            for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+                QVERIFY2(!isOwnTemporaryName(name, kLogbook), qPrintable(u"run %1: %2 left"_s.arg(run).arg(name)));
+        }
+        qInfo("killed writers: %d runs, %d killed while running, %d finished first", killed + finished, killed,
+              finished);
+    }
+};
+
+QTEST_GUILESS_MAIN(StressLogbookWriters)
+#include "stress_LogbookWriters.moc"

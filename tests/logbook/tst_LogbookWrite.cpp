@@ -1,0 +1,210 @@
+// One writer at a time, edits by others noticed, our leftovers cleaned, the copies kept before each
+// write, restoring one and taking the last write back.
+#include "support/CliRunner.h"
+#include "support/LogbookFixture.h"
+#include "support/ReferenceFixture.h"
+
+#include "base/FileReplace.h"
+#include "base/FileWriteLock.h"
+#include "logbook/LogbookBackups.h"
+#include "logbook/LogbookWrite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace skyledger;
+using namespace std::chrono_literals;
+
+namespace {
+
+QStringList flight(const QString& date) {
+    return {u"record"_s,       u"txtDate="_s + date, u"cboTyp=Л-39"_s, u"txtTpolChas=1"_s, u"txtTpolMin=00"_s,
+            u"txtHpol=5000"_s, u"txtBal=8"_s,        u"txtHn=400"_s,   u"txtHv=3000"_s,    u"optDSMU=1"_s,
+            u"optForward=1"_s, u"optPrivate=1"_s,    u"txtPol=1"_s,    u"txtUpr=5"_s,      u"txtVidKm=4"_s,
+            u"txtVidSm=5"_s};
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QJsonObject json(const test::CliRun& run) {
+    return QJsonDocument::fromJson(run.out.toUtf8()).object();
+}
+
+LogbookBackup backupAt(const QString& isoTime) {
+    const QDateTime t = QDateTime::fromString(isoTime, Qt::ISODate);
+    return {t.toString(u"yyyy-MM-dd_HH-mm-ss-zzz"_s), t, {}, 0};
+}
+
+} // namespace
+
+class TestLogbookWrite : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString logbook;
+    int clockTicks = 0;
+
+    test::CliRun cli(const QStringList& args) { return test::runCli(args, dir.path()); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        QCOMPARE(test::buildSampleReferenceDatabase(dir.path()), QString());
+        logbook = dir.filePath(u"Skyledger.xls"_s);
+        FileWriteLock::setDefaultWait(300ms);
+        // Each write a second apart, so the copies' names tell their order.
+        LogbookWrite::setClock([this] { return QDateTime(QDate(2004, 9, 24), QTime(12, 0)).addSecs(clockTicks++); });
+    }
+
+    void init() {
+        QDir(dir.filePath(u"Backups"_s)).removeRecursively();
+        QFile::remove(dir.filePath(u"Backups"_s));
+        QFile::remove(logbook);
+        QCOMPARE(test::writeNewLogbook(dir.path()), QString());
+    }
+
+    void aSecondWriterWaitsThenRefusesNamingTheHolder() {
+        const QByteArray before = test::fileBytes(logbook);
+        auto held = FileWriteLock::acquire(logbook);
+        QVERIFY(held.ok());
+        const auto run = cli(flight(u"24.09.04"_s));
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(u"процесс %1"_s.arg(QCoreApplication::applicationPid())), qPrintable(run.err));
+        QCOMPARE(test::fileBytes(logbook), before);
+        held = Error{};
+        QCOMPARE(cli(flight(u"24.09.04"_s)).status, 0);
+    }
+
+    void aLockLeftByADeadProgramIsTakenOver() {
+        // A process number beyond any the system hands out, on this computer.
+        QVERIFY(writeBytes(FileWriteLock::lockFilePath(logbook),
+                           "2147483646\nskyledger-cli\n" + QSysInfo::machineHostName().toUtf8() + '\n'));
+        const auto run = cli(flight(u"24.09.04"_s));
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+    }
+
+    void aFileChangedBetweenReadAndSaveIsNotOverwritten() {
+        auto write = LogbookWrite::begin(logbook);
+        QVERIFY(write.ok());
+        auto book = write->load();
+        QVERIFY(book.ok());
+        const QByteArray outside = test::fileBytes(logbook) + "x";
+        QVERIFY(writeBytes(logbook, outside));
+        const auto saved = write->save(book.value());
+        QVERIFY(!saved.ok());
+        QVERIFY(saved.error().message.contains(u"изменена другой программой"_s));
+        QCOMPARE(test::fileBytes(logbook), outside);
+    }
+
+    void ourLeftoversGoTheUsersFilesAndTheModeStay() {
+        const QStringList ours{u".Skyledger.xls.tmp-AbC123"_s, u".Skyledger.xls.tmp-000000"_s};
+        const QStringList theirs{u".Skyledger.xls.tmp-AbC"_s, u"Skyledger.xls.backup"_s, u".Other.xls.tmp-AbC123"_s};
+        for (const QString& name : ours + theirs)
+            QVERIFY(writeBytes(dir.filePath(name), "left"));
+        QVERIFY(QFile::setPermissions(logbook, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QCOMPARE(cli(flight(u"24.09.04"_s)).status, 0);
+        for (const QString& name : ours)
+            QVERIFY2(!QFile::exists(dir.filePath(name)), qPrintable(name));
+        for (const QString& name : theirs) {
+            QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
+            QFile::remove(dir.filePath(name));
+        }
+        QCOMPARE(QFile::permissions(logbook) & 0x7077,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    }
+
+    void rotationKeepsThirtyAndTheNewestOfEachMonth_data() {
+        QTest::addColumn<QStringList>("times"); // newest first
+        QTest::addColumn<QStringList>("dropped");
+        QStringList thirtyOne;
+        for (int i = 0; i < 31; ++i)
+            thirtyOne << QDateTime(QDate(2004, 9, 24), QTime(12, 0)).addSecs(-i).toString(Qt::ISODate);
+        QTest::newRow("31 in one day: the oldest goes")
+            << thirtyOne << QStringList{backupAt(thirtyOne.last()).id};
+        QStringList older = thirtyOne.mid(0, 30);
+        older << u"2004-08-31T10:00:00"_s << u"2004-08-01T10:00:00"_s << u"2002-10-05T10:00:00"_s
+              << u"2002-09-30T10:00:00"_s;
+        QTest::newRow("beyond 30: one a month for 24 months")
+            << older
+            << QStringList{backupAt(u"2004-08-01T10:00:00"_s).id, backupAt(u"2002-09-30T10:00:00"_s).id};
+    }
+    void rotationKeepsThirtyAndTheNewestOfEachMonth() {
+        QFETCH(QStringList, times);
+        QFETCH(QStringList, dropped);
+        QList<LogbookBackup> list;
+        for (const QString& t : times)
+            list << backupAt(t);
+        QCOMPARE(backupsToDrop(list, QDate(2004, 9, 24)), dropped);
+    }
+
+    void backupsListRestoreAndUndo() {
+        const QByteArray empty = test::fileBytes(logbook);
+        QCOMPARE(cli(flight(u"24.09.04"_s)).status, 0);
+        const QByteArray one = test::fileBytes(logbook);
+        QCOMPARE(cli(flight(u"25.09.04"_s)).status, 0);
+        const QByteArray two = test::fileBytes(logbook);
+
+        const auto listed = cli({u"--json"_s, u"backups"_s});
+        QCOMPARE(listed.status, 0);
+        const QJsonArray backups = json(listed)[u"backups"_s].toArray();
+        QCOMPARE(backups.size(), 2);
+        const QJsonObject newest = backups[0].toObject();
+        QCOMPARE(newest.keys(), (QStringList{u"bytes"_s, u"flights"_s, u"id"_s, u"last_flight"_s, u"time"_s}));
+        QCOMPARE(newest[u"flights"_s].toInt(), 1);
+        QCOMPARE(newest[u"last_flight"_s].toString(), u"24.09.04"_s);
+        QCOMPARE(newest[u"bytes"_s].toInteger(), one.size());
+        QCOMPARE(backups[1].toObject()[u"flights"_s].toInt(), 0);
+        QVERIFY(backups[1].toObject()[u"last_flight"_s].isNull());
+        QVERIFY(QDateTime::fromString(newest[u"time"_s].toString(), u"yyyy-MM-ddTHH:mm:ss"_s).isValid());
+
+        // Undo takes back the second flight, once.
+        const auto undone = cli({u"--json"_s, u"undo"_s});
+        QCOMPARE(undone.status, 0);
+        QCOMPARE(json(undone), (QJsonObject{{u"undone"_s, QJsonObject{{u"backup"_s, newest[u"id"_s]}}}}));
+        QCOMPARE(test::fileBytes(logbook), one);
+        QCOMPARE(cli({u"undo"_s}).status, 1);
+        QCOMPARE(test::fileBytes(logbook), one);
+
+        // Restoring the empty logbook keeps the current one as a copy first.
+        const QString oldest = backups[1].toObject()[u"id"_s].toString();
+        const auto restored = cli({u"--json"_s, u"backups"_s, u"restore"_s, oldest});
+        QVERIFY2(restored.status == 0, qPrintable(restored.err));
+        QCOMPARE(test::fileBytes(logbook), empty);
+        const QString kept = json(restored)[u"restored"_s].toObject()[u"kept"_s].toString();
+        QCOMPARE(test::fileBytes(findBackup(logbook, kept)->path), one);
+        QCOMPARE(cli({u"backups"_s, u"restore"_s, u"1999-01-01_00-00-00-000"_s}).status, 1);
+        Q_UNUSED(two);
+    }
+
+    void undoRefusesAfterAnOutsideChange() {
+        QCOMPARE(cli(flight(u"24.09.04"_s)).status, 0);
+        QVERIFY(writeBytes(logbook, test::fileBytes(logbook) + "edited elsewhere"));
+        const QByteArray changed = test::fileBytes(logbook);
+        const auto run = cli({u"undo"_s});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(u"изменена после неё"_s), qPrintable(run.err));
+        QCOMPARE(test::fileBytes(logbook), changed);
+    }
+
+    void aCopyThatCannotBeKeptRefusesTheWrite() {
+        // Something that is not a folder holds the name Backups.
+        QVERIFY(writeBytes(dir.filePath(u"Backups"_s), "not a folder"));
+        const QByteArray before = test::fileBytes(logbook);
+        const auto run = cli(flight(u"24.09.04"_s));
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(u"Резервная копия"_s), qPrintable(run.err));
+        QCOMPARE(test::fileBytes(logbook), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogbookWrite)
+#include "tst_LogbookWrite.moc"
