@@ -70,11 +70,18 @@ CellRange usedRange(const Worksheet& sheet) {
     return range;
 }
 
+Result<SalvagedWorkbook> strictly(const QString& path) {
+    Result<Workbook> book = loadWorkbook(path);
+    if (!book) return book.error();
+    return SalvagedWorkbook{std::move(book.value()), {}};
+}
+
 } // namespace
 
 // dump [--file PATH] SHEET [RANGE]: the non-empty cells of a sheet as the viewer shows them.
 int cmdDump(CliContext& ctx, const QStringList& args) {
     QString path = QDir(ctx.programDir).filePath(logbookFileName());
+    bool anyFile = false;
     QStringList words;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == u"--file") {
@@ -83,6 +90,7 @@ int cmdDump(CliContext& ctx, const QStringList& args) {
                 return ExitBadArguments;
             }
             path = args[++i];
+            anyFile = true;
         } else if (args[i] == u"--json") {
             ctx.json = true;
         } else {
@@ -102,10 +110,21 @@ int cmdDump(CliContext& ctx, const QStringList& args) {
         }
     }
 
-    const Result<Workbook> book = loadWorkbook(path);
-    if (!book) {
-        ctx.err << book.error().text() << Qt::endl;
+    // Any file (--file) is shown as far as it can be read, and said to be incomplete when damaged; the
+    // logbook itself is read as every other command reads it.
+    const Result<SalvagedWorkbook> salvaged = anyFile ? salvageWorkbook(path) : strictly(path);
+    if (!salvaged) {
+        ctx.err << salvaged.error().text() << Qt::endl;
         return ExitRefused;
+    }
+    const Workbook* book = &salvaged->book;
+    const QStringList& problems = salvaged->problems;
+    if (!problems.isEmpty()) {
+        ctx.err << u"Книга «%1» повреждена; показано только то, что удалось прочитать, и оно может быть неполным:"_s.arg(
+                       QDir::toNativeSeparators(path))
+                << Qt::endl;
+        for (const QString& problem : problems)
+            ctx.err << u"  — "_s << problem << Qt::endl;
     }
     const Worksheet* sheet = book->sheet(words[0]);
     if (!sheet) {
@@ -143,7 +162,7 @@ int cmdDump(CliContext& ctx, const QStringList& args) {
                        QJsonDocument(QJsonObject{{u"sheet"_s, sheet->name}, {u"cells"_s, cells}})
                            .toJson(QJsonDocument::Compact))
                 << Qt::endl;
-    return ExitOk;
+    return problems.isEmpty() ? ExitOk : ExitRefused;
 }
 
 } // namespace skyledger::cli

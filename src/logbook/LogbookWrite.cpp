@@ -28,18 +28,10 @@ struct FileState {
 Result<FileState> readFileState(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists()) return FileState{};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Error{u"Аэротетрадь %1 не читается."_s.arg(QDir::toNativeSeparators(path)), file.errorString()};
-    QByteArray bytes;
-    try {
-        bytes = file.readAll();
-    } catch (const std::bad_alloc&) {
-        return Error{u"Аэротетрадь %1 не читается: не хватило памяти."_s.arg(QDir::toNativeSeparators(path)), {}};
-    }
-    if (file.error() != QFileDevice::NoError)
-        return Error{u"Аэротетрадь %1 не читается."_s.arg(QDir::toNativeSeparators(path)), file.errorString()};
-    return FileState{std::move(bytes), info.lastModified()};
+    // Only a regular file of a workbook's size: a device or a pipe named so would be read forever.
+    Result<QByteArray> bytes = xls::readWorkbookFile(path);
+    if (!bytes) return bytes.error();
+    return FileState{std::move(bytes.value()), info.lastModified()};
 }
 
 LogbookFingerprint fingerprintOf(const FileState& state) {

@@ -180,12 +180,13 @@ void setCloudBoundary(xls::Worksheet& sheet, int row, const QString& text) {
         sheet.setNumber(row - 1, M, leadingNumber(text));
 }
 
-// Writes the flight's cells into its block; the date column gets its day format when
-// formatDateColumn (once is enough for a run of flights: the blocks below are copies).
+// Writes the flight's cells into its block.
 void writeCells(xls::Worksheet& sheet, int r, const EntryForm& form, const SharedState& state,
-                const FlightCells& f, bool formatDateColumn) {
+                const FlightCells& f) {
     sheet.setNumber(r - 1, A, dateToSerial(f.date, sheet.date1904()));
-    if (formatDateColumn) xls::setNumberFormat(sheet, xls::CellRange::wholeColumns(A, A), u"d"_s);
+    // The day of the month, on the flight's own date cell only: formatting the whole column would also
+    // change the headers and every other cell of column A in a logbook edited elsewhere.
+    xls::setNumberFormat(sheet, xls::CellRange(r - 1, A), u"d"_s);
     sheet.setText(r - 1, B, form.cboTyp.text);
     sheet.setText(r - 1, C, state.DayNightMark);
     sheet.setText(r - 1, D, form.optTeacher ? u"И"_s : state.SeatMark);
@@ -293,8 +294,7 @@ Result<RecordedFlight> FlightAppender::append(const EntryForm& form, SharedState
 
     // The block below becomes an empty formatted block for the next flight.
     xls::copyAndPaste(*sheet, xls::CellRange(row - 1, A, row, U), {row + 1, A});
-    writeCells(*sheet, row, form, state, f, !dateColumnFormatted_);
-    dateColumnFormatted_ = true;
+    writeCells(*sheet, row, form, state, f);
     nextRow_ = row + 2;
     return RecordedFlight{flightSheetName(), row, captionRow, f.dateText};
 }

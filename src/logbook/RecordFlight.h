@@ -69,7 +69,6 @@ public:
 private:
     xls::Workbook& book_;
     std::optional<int> nextRow_;
-    bool dateColumnFormatted_ = false;
 };
 
 // Records the flight into the logbook file of the program folder: loads it, writeFlight, saves it

@@ -1,4 +1,5 @@
 #include "support/CliRunner.h"
+#include "support/LogbookFixture.h"
 #include "support/TestPaths.h"
 #include "workbook/biff/XlsReader.h"
 #include "workbook/biff/XlsSave.h"
@@ -10,6 +11,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace skyledger::xls;
@@ -113,6 +116,66 @@ private slots:
         const auto run = runCli(args, dir.path());
         QCOMPARE(run.status, status);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    }
+
+    // Only a regular file of a size a workbook can have is read: a device or a pipe would be read forever.
+    void onlyRegularFilesOfAWorkbooksSize() {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(u"pipe.xls"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QFile huge(dir.filePath(u"huge.xls"_s));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(kMaxWorkbookFileBytes + 1)); // sparse: no disk used
+        huge.close();
+        const QList<std::pair<QString, QString>> cases{
+            {u"/dev/zero"_s, u"не обычный файл"_s},
+            {u"/dev/urandom"_s, u"не обычный файл"_s},
+            {fifo, u"не обычный файл"_s},
+            {dir.path(), u"папка"_s},
+            {huge.fileName(), u"слишком велик"_s},
+        };
+        for (const auto& [path, message] : cases) {
+            auto run = runCli({u"dump"_s, u"--file"_s, path, u"Лист1"_s}, dir.path());
+            QCOMPARE(run.status, 1);
+            QVERIFY2(run.err.contains(message), qPrintable(path + u": "_s + run.err));
+            const QString out = dir.filePath(u"out.xls"_s);
+            run = runCli({u"resave"_s, path, out}, dir.path());
+            QCOMPARE(run.status, 1);
+            QVERIFY2(run.err.contains(message), qPrintable(path + u": "_s + run.err));
+            QVERIFY(!QFile::exists(out));
+        }
+    }
+
+    // A damaged file: every reader refuses it naming the problem and the place; dump --file shows what
+    // could be read, says it is incomplete, and exits 1.
+    void damagedFileShownAsFarAsItReads() {
+        QTemporaryDir dir;
+        writeLogbook(dir.path());
+        const QString path = dir.filePath(u"Skyledger.xls"_s);
+        QByteArray bytes = skyledger::test::fileBytes(path);
+        // The record of G10's duration (a NUMBER at row 9, column 6) gets a length one byte too long.
+        const qsizetype at = bytes.indexOf(QByteArray::fromHex("03020e0009000600"));
+        QVERIFY(at > 0);
+        bytes[at + 2] = char(15);
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+
+        const skyledger::Result<Workbook> strict = loadWorkbook(path);
+        QVERIFY(!strict.ok());
+        QVERIFY2(strict.error().message.contains(u"повреждён"_s) &&
+                     strict.error().message.contains(u"лист «Лист1», смещение"_s),
+                 qPrintable(strict.error().text()));
+        auto run = runCli({u"dump"_s, u"Лист1"_s}, dir.path());
+        QCOMPARE(run.status, 1);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(run.err.contains(u"лист «Лист1», смещение"_s), qPrintable(run.err));
+
+        run = runCli({u"dump"_s, u"--file"_s, path, u"Лист1"_s}, u"/nonexistent"_s);
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.out.startsWith(u"A9\t24\nB9\tЛ-39\nG9\t1:05\n"_s), qPrintable(run.out));
+        QVERIFY2(run.err.contains(u"повреждена"_s) && run.err.contains(u"неполным"_s), qPrintable(run.err));
     }
 
     void resaveKeepsTheWorkbook() {

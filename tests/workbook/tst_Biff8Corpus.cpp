@@ -128,14 +128,13 @@ QStringList compareWithXlrd(const Workbook& book, const QJsonObject& dump) {
 QStringList compareXlrdDumps(const QJsonObject& before, const QJsonObject& after) {
     QStringList problems;
     const QJsonArray xfsBefore = before[u"xfs"_s].toArray(), xfsAfter = after[u"xfs"_s].toArray();
-    // A number missing from the file (East Asian built-in dates) is written as a date format of its
-    // own, which xlrd then knows: the format is compared where xlrd knew the original's.
-    auto look = [](const QJsonArray& xfs, const QJsonValue& index, bool formatKnown) {
+    // Everything xlrd sees of a cell's format: the font's weight and its old bold bit, the number format
+    // (East Asian built-in dates keep their number, which xlrd knows without a text)...
+    auto look = [](const QJsonArray& xfs, const QJsonValue& index) {
         const QJsonObject xf = xfs.at(index.toInt()).toObject();
         QJsonObject font = xf[u"font"_s].toObject();
         font.remove(u"index"_s);
-        font.remove(u"bold_flag"_s); // writers disagree on the old bit; the weight is compared
-        return QJsonObject{{u"number_format"_s, formatKnown ? xf[u"number_format"_s] : QJsonValue()},
+        return QJsonObject{{u"number_format"_s, xf[u"number_format"_s]},
                            {u"font"_s, font},
                            {u"alignment"_s, xf[u"alignment"_s]},
                            {u"borders"_s, xf[u"borders"_s]},
@@ -161,9 +160,7 @@ QStringList compareXlrdDumps(const QJsonObject& before, const QJsonObject& after
                 continue;
             }
             if (!same(seenXlrd(c.toObject()), seenXlrd(other))) problems << where + u" value"_s;
-            const bool formatKnown = !c[u"number_format"_s].isNull();
-            if (!c[u"xf"_s].isNull() &&
-                look(xfsBefore, c[u"xf"_s], formatKnown) != look(xfsAfter, other[u"xf"_s], formatKnown))
+            if (!c[u"xf"_s].isNull() && look(xfsBefore, c[u"xf"_s]) != look(xfsAfter, other[u"xf"_s]))
                 problems << where + u" format"_s;
             if (problems.size() > 10) return problems;
         }
@@ -189,12 +186,11 @@ QStringList compareXlrdDumps(const QJsonObject& before, const QJsonObject& after
         QHash<int, QJsonObject> rowsAfter;
         for (const QJsonValue& r : t[u"rows"_s].toArray())
             rowsAfter.insert(r[u"row"_s].toInt(), r.toObject());
-        const int defaultHeight = s[u"default_row_height"_s].toInt(255);
         for (const QJsonValue& r : s[u"rows"_s].toArray()) {
             const QJsonObject other = rowsAfter.value(r[u"row"_s].toInt());
-            // A height of 0 with the "default height" bit (POI) is written as the default height.
-            const int height = r[u"height"_s].toInt() == 0 ? defaultHeight : r[u"height"_s].toInt();
-            if (other[u"height"_s].toInt() != height || other[u"hidden"_s] != r[u"hidden"_s])
+            // Rows of the default height (POI: height 0 with the "default height" bit) stay so.
+            if (other[u"height"_s] != r[u"height"_s] || other[u"custom_height"_s] != r[u"custom_height"_s] ||
+                other[u"has_default_height"_s] != r[u"has_default_height"_s] || other[u"hidden"_s] != r[u"hidden"_s])
                 problems << u"%1 row %2 height"_s.arg(name).arg(r[u"row"_s].toInt());
         }
         if (s[u"panes"_s] != t[u"panes"_s]) problems << name + u" panes"_s;
@@ -330,12 +326,21 @@ private slots:
         const Result<Workbook> overrun =
             readWorkbook(fileBytes(dir + u"damaged-excel2016-xf-length-overrun.xls"_s));
         QVERIFY(!overrun.ok());
-        QVERIFY(overrun.error().detail.contains(u"0x00e0"_s));
-        // A string table claiming more strings than it holds gives the strings that are there.
-        const Result<Workbook> sst =
-            readWorkbook(fileBytes(dir + u"damaged-excel2003-sst-count-too-high.xls"_s));
+        QVERIFY2(overrun.error().message.contains(u"поврежд"_s), qPrintable(overrun.error().text()));
+        const Result<SalvagedWorkbook> overrunRead = salvageWorkbook(dir + u"damaged-excel2016-xf-length-overrun.xls"_s);
+        QVERIFY(overrunRead.ok());
+        QVERIFY2(overrunRead->problems.join(u'\n').contains(u"0x00e0"_s), qPrintable(overrunRead->problems.join(u'\n')));
+        // A string table claiming more strings than it holds makes the file damaged; a salvage read gives
+        // the strings that are there.
+        const QString sstFile = dir + u"damaged-excel2003-sst-count-too-high.xls"_s;
+        const Result<Workbook> strict = readWorkbook(fileBytes(sstFile));
+        QVERIFY(!strict.ok());
+        QVERIFY2(strict.error().message.contains(u"SST"_s) && strict.error().message.contains(u"смещение"_s),
+                 qPrintable(strict.error().text()));
+        const Result<SalvagedWorkbook> sst = salvageWorkbook(sstFile);
         QVERIFY(sst.ok());
-        const Worksheet& sheet = sst->sheet(0);
+        QVERIFY(sst->problems.value(0).contains(u"SST"_s));
+        const Worksheet& sheet = sst->book.sheet(0);
         int texts = 0;
         for (int r = 0; r < sheet.rowCount(); ++r)
             for (const Cell& c : sheet.rowCells(r))

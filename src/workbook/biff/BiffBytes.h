@@ -17,6 +17,9 @@ public:
     QString detail() const { return QString::fromStdString(what()); }
 };
 
+// Throws the BiffError of a record shorter than a field needs (out of line, so the readers stay small).
+[[noreturn]] void throwRecordTooShort(qsizetype needed, qsizetype pos, qsizetype size);
+
 // Reads little-endian fields of one record at explicit offsets; never reads past the record's end.
 class ByteReader {
 public:
@@ -61,12 +64,8 @@ public:
 
 private:
     qsizetype need(qsizetype n) const {
-        if (n < 0 || n > remaining())
-            throw BiffError(
-                QStringLiteral("запись короче, чем нужно: нужно %1 байт с позиции %2, в записи %3")
-                    .arg(n)
-                    .arg(pos_)
-                    .arg(data_.size()));
+        if (n < 0 || n > remaining()) [[unlikely]]
+            throwRecordTooShort(n, pos_, data_.size());
         return n;
     }
     const unsigned char* at(qsizetype n) {

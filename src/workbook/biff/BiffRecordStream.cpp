@@ -14,6 +14,11 @@ quint16 le16(QByteArrayView data, qsizetype at) {
 
 } // namespace
 
+void throwRecordTooShort(qsizetype needed, qsizetype pos, qsizetype size) {
+    throw BiffError(u"запись короче, чем нужно: нужно %1 байт с позиции %2, в записи %3"_s.arg(needed).arg(pos).arg(
+        size));
+}
+
 BiffRecordStream::BiffRecordStream(QByteArrayView stream, qsizetype start) : stream_(stream), pos_(start) {}
 
 std::optional<quint16> BiffRecordStream::peekType() const {
@@ -142,7 +147,7 @@ BiffString BiffCursor::unicodeString(bool shortCount) {
     return unicodeStringBody(count);
 }
 
-QList<BiffString> readSharedStringTable(std::vector<QByteArrayView> fragments) {
+QList<BiffString> readSharedStringTable(std::vector<QByteArrayView> fragments, bool* exact) {
     BiffCursor in(std::move(fragments));
     in.u32(); // total references to the strings
     const quint32 declared = in.u32();
@@ -150,6 +155,7 @@ QList<BiffString> readSharedStringTable(std::vector<QByteArrayView> fragments) {
     strings.reserve(qsizetype(std::min<quint32>(declared, 65536)));
     while (quint32(strings.size()) < declared && !in.atEnd())
         strings.append(in.unicodeString());
+    if (exact) *exact = quint32(strings.size()) == declared && in.atEnd();
     return strings;
 }
 

@@ -78,8 +78,9 @@ private:
 };
 
 // The strings of an SST record and its CONTINUE records. A table that declares more strings than it
-// holds (seen in real files) yields the strings that are there.
-QList<BiffString> readSharedStringTable(std::vector<QByteArrayView> fragments);
+// holds yields the strings that are there; `exact` (when given) tells whether the table held exactly
+// the strings it declares and nothing after them.
+QList<BiffString> readSharedStringTable(std::vector<QByteArrayView> fragments, bool* exact = nullptr);
 
 // Reads an XLUnicodeString held wholly within one record (LABEL, FORMAT, BOUNDSHEET...).
 QString readUnicodeString(ByteReader& in, bool shortCount = false);

@@ -1,5 +1,6 @@
 #include "workbook/biff/XlsReader.h"
 
+#include "workbook/biff/BiffKnownRecords.h"
 #include "workbook/biff/BiffRecordIds.h"
 #include "workbook/biff/BiffRecordStream.h"
 #include "workbook/biff/CompoundFile.h"
@@ -7,11 +8,12 @@
 #include "workbook/biff/XlsOtherStreams.h"
 #include "workbook/biff/XlsSharedFormula.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <map>
-#include <new>
 #include <new>
 
 using namespace Qt::StringLiterals;
@@ -88,10 +90,59 @@ quint16 bofSubstreamType(const BiffRecord& bof) {
     return in.u16();
 }
 
+// A problem of a damaged file and where it was met. A strict read stops at the first one; a salvage
+// read notes it and goes on with what can still be read.
+struct DamageFound {
+    QString text;
+};
+
+QString globalsPlace(qsizetype offset) {
+    return u"общие сведения книги, смещение %1 в потоке книги"_s.arg(offset);
+}
+
+QString sheetPlace(const QString& sheet, qsizetype offset) {
+    return u"лист «%1», смещение %2 в потоке книги"_s.arg(sheet).arg(offset);
+}
+
+QString recordName(quint16 type) {
+    return u"0x%1"_s.arg(uint(type), 4, 16, QChar(u'0'));
+}
+
+// Body lengths of the records whose length the file format fixes.
+std::optional<qsizetype> fixedLength(quint16 type) {
+    switch (type) {
+    case rec::Number:
+        return 14;
+    case rec::Rk:
+    case rec::LabelSst:
+        return 10;
+    case rec::Blank:
+        return 6;
+    case rec::BoolErr:
+        return 8;
+    case rec::Row:
+        return 16;
+    case rec::Dimensions:
+        return 14;
+    case rec::Xf:
+        return 20;
+    default:
+        return std::nullopt;
+    }
+}
+
 // Reads one workbook stream into the model.
 class WorkbookStreamReader {
 public:
-    explicit WorkbookStreamReader(QByteArrayView stream) : stream_(stream) {}
+    WorkbookStreamReader(QByteArrayView stream, bool salvage) : stream_(stream), salvage_(salvage) {}
+
+    const QStringList& problems() const { return problems_; }
+
+    // Notes a problem (`text` names it and its place); a strict read ends here.
+    void flaw(const QString& text) {
+        if (!salvage_) throw DamageFound{text};
+        problems_.append(text);
+    }
 
     Result<Workbook> read() {
         BiffRecordStream records(stream_);
@@ -105,8 +156,7 @@ public:
                 uint(bofSubstreamType(bof)), 4, 16, QChar(u'0')));
         if (auto error = readGlobals(records)) return *error;
         buildFormats();
-        for (const SheetEntry& entry : sheetEntries_)
-            if (auto error = readSheet(entry)) return *error;
+        readSheets();
         // Adding sheets moves sheet numbers held elsewhere in the model, so these come after the sheets.
         book_.activeSheet = std::clamp(activeSheet_, 0, std::max(0, book_.sheetCount() - 1));
         book_.externSheets = std::move(externSheets_);
@@ -119,93 +169,130 @@ public:
 
 private:
     // --- globals ---------------------------------------------------------------------------------
+    // Reads up to the globals' EOF. A record that cannot be where it is (one running past the stream,
+    // an unknown record number, a second BOF) means the reader lost its place: the globals end there.
     std::optional<Error> readGlobals(BiffRecordStream& records) {
         quint32 place = anchor::globals::AfterBof;
-        auto reach = [&place](quint32 p) { place = std::max(place, p); };
         while (true) {
-            if (records.atEnd()) return damaged(u"общие сведения книги обрываются без записи EOF"_s);
-            const std::optional<quint16> type = records.peekType();
-            if (type == rec::Sst) {
-                BiffRecord head;
-                sst_ = readSharedStringTable(records.nextWithContinues(head));
-                reach(anchor::globals::AfterSst);
-                continue;
-            }
-            if (type == rec::Name) {
-                BiffRecord head;
-                QByteArray joined;
-                for (QByteArrayView part : records.nextWithContinues(head))
-                    joined.append(part);
-                readName(joined);
-                reach(anchor::globals::AfterNames);
-                continue;
-            }
-            const BiffRecord r = records.next();
-            ByteReader in(r.data);
-            switch (r.type) {
-            case rec::Eof:
+            const qsizetype at = records.pos();
+            if (records.atEnd()) {
+                flaw(u"общие сведения книги обрываются без записи EOF (%1)"_s.arg(globalsPlace(at)));
                 return std::nullopt;
-            case rec::FilePass:
-                return encryptedError();
-            case rec::Bof:
-                return damaged(u"запись BOF внутри общих сведений книги"_s);
-            case rec::CodePage:
-                book_.codepage = in.u16();
-                break;
-            case rec::DateMode:
-                book_.setDate1904(in.u16() == 1);
-                reach(anchor::globals::AfterDateMode);
-                break;
-            case rec::Window1:
-                readWindow1(in);
-                reach(anchor::globals::AfterWindow1);
-                break;
-            case rec::Font:
-                fonts_.push_back(readFont(in));
-                reach(anchor::globals::AfterFonts);
-                break;
-            case rec::Format: {
-                const quint16 id = in.u16();
-                numberFormats_.insert(id, readUnicodeString(in));
-                reach(anchor::globals::AfterFormats);
-                break;
             }
-            case rec::Xf:
-                xfs_.push_back(readXf(in));
-                reach(anchor::globals::AfterXfs);
-                break;
-            case rec::Palette:
-                readPalette(in);
-                reach(anchor::globals::AfterPalette);
-                break;
-            case rec::BoundSheet:
-                readBoundSheet(in);
-                reach(anchor::globals::AfterSheets);
-                break;
-            case rec::ExternSheet:
-                readExternSheet(in);
-                reach(anchor::globals::AfterExternSheet);
-                break;
-            // Regenerated by the writer from the model, so not kept.
-            case rec::InterfaceHdr:
-            case rec::Mms:
-            case rec::InterfaceEnd:
-            case rec::WriteAccess:
-            case rec::Dsf:
-            case rec::Excel9File:
-            case rec::TabId:
-            case rec::FnGroupCount:
-            case rec::Country:
-            case rec::RecalcId:
-            case rec::ExtSst:
-                break;
-            case rec::Style:
-                styleRecords_.push_back(book_.records.size());
-                [[fallthrough]];
-            default:
-                book_.records.push_back(RawRecord{r.type, QByteArray(r.data.data(), r.data.size()), place});
-                break;
+            const quint16 type = *records.peekType();
+            if (!isKnownRecordType(type)) {
+                flaw(u"запись с неизвестным номером %1 (%2)"_s.arg(recordName(type), globalsPlace(at)));
+                return std::nullopt;
             }
+            if (type == rec::Bof) {
+                flaw(u"запись BOF внутри общих сведений книги (%1)"_s.arg(globalsPlace(at)));
+                return std::nullopt;
+            }
+            BiffRecord r;
+            std::vector<QByteArrayView> fragments;
+            try {
+                if (type == rec::Sst || type == rec::Name)
+                    fragments = records.nextWithContinues(r);
+                else
+                    r = records.next();
+            } catch (const BiffError& e) {
+                flaw(u"%1 (%2)"_s.arg(e.detail(), globalsPlace(at)));
+                return std::nullopt;
+            }
+            if (r.type == rec::Eof) {
+                globalsEnd_ = records.pos();
+                return std::nullopt;
+            }
+            if (r.type == rec::FilePass) return encryptedError();
+            try {
+                if (const auto length = fixedLength(r.type); length && r.data.size() != *length)
+                    throw BiffError(u"запись %1 длиной %2 байт вместо %3"_s.arg(recordName(r.type))
+                                        .arg(r.data.size())
+                                        .arg(*length));
+                readGlobalRecord(r, fragments, place);
+            } catch (const BiffError& e) {
+                flaw(u"%1 (%2)"_s.arg(e.detail(), globalsPlace(at)));
+            }
+        }
+    }
+
+    void readGlobalRecord(const BiffRecord& r, std::vector<QByteArrayView>& fragments, quint32& place) {
+        auto reach = [&place](quint32 p) { place = std::max(place, p); };
+        ByteReader in(r.data);
+        switch (r.type) {
+        case rec::Sst: {
+            bool exact = false;
+            sst_ = readSharedStringTable(std::move(fragments), &exact);
+            reach(anchor::globals::AfterSst);
+            if (!exact)
+                throw BiffError(u"таблица строк (SST) объявляет не столько строк, сколько в ней записано "
+                                u"(прочитано %1)"_s.arg(sst_.size()));
+            return;
+        }
+        case rec::Name: {
+            QByteArray joined;
+            for (QByteArrayView part : fragments)
+                joined.append(part);
+            readName(joined);
+            reach(anchor::globals::AfterNames);
+            return;
+        }
+        case rec::CodePage:
+            book_.codepage = in.u16();
+            return;
+        case rec::DateMode:
+            book_.setDate1904(in.u16() == 1);
+            reach(anchor::globals::AfterDateMode);
+            return;
+        case rec::Window1:
+            readWindow1(in);
+            reach(anchor::globals::AfterWindow1);
+            return;
+        case rec::Font:
+            fonts_.push_back(readFont(in));
+            reach(anchor::globals::AfterFonts);
+            return;
+        case rec::Format: {
+            const quint16 id = in.u16();
+            numberFormats_.insert(id, readUnicodeString(in));
+            reach(anchor::globals::AfterFormats);
+            return;
+        }
+        case rec::Xf:
+            xfs_.push_back(readXf(in));
+            reach(anchor::globals::AfterXfs);
+            return;
+        case rec::Palette:
+            readPalette(in);
+            reach(anchor::globals::AfterPalette);
+            return;
+        case rec::BoundSheet:
+            readBoundSheet(in);
+            reach(anchor::globals::AfterSheets);
+            return;
+        case rec::ExternSheet:
+            readExternSheet(in);
+            reach(anchor::globals::AfterExternSheet);
+            return;
+        // Regenerated by the writer from the model, so not kept.
+        case rec::InterfaceHdr:
+        case rec::Mms:
+        case rec::InterfaceEnd:
+        case rec::WriteAccess:
+        case rec::Dsf:
+        case rec::Excel9File:
+        case rec::TabId:
+        case rec::FnGroupCount:
+        case rec::Country:
+        case rec::RecalcId:
+        case rec::ExtSst:
+            return;
+        case rec::Style:
+            styleRecords_.push_back(book_.records.size());
+            [[fallthrough]];
+        default:
+            book_.records.push_back(RawRecord{r.type, QByteArray(r.data.data(), r.data.size()), place});
+            return;
         }
     }
 
@@ -226,7 +313,8 @@ private:
         font.heightTwips = in.u16();
         const quint16 options = in.u16();
         font.colorIndex = in.u16();
-        // Writers disagree on the old bold bit (LibreOffice leaves it clear): the weight decides.
+        // Writers disagree on the old bold bit (LibreOffice leaves it clear): the weight decides, the
+        // bit is kept for the readers that look at it.
         font.weight = in.u16();
         const quint16 escapement = in.u16();
         font.escapement = escapement <= 2 ? Escapement(escapement) : Escapement::None;
@@ -237,6 +325,7 @@ private:
         font.charset = in.u8();
         in.u8();
         font.name = readUnicodeString(in, true);
+        font.boldFlag = options & 0x01;
         font.italic = options & 0x02;
         font.strike = options & 0x08;
         font.outline = options & 0x10;
@@ -338,8 +427,6 @@ private:
         if (it != numberFormats_.constEnd()) return *it;
         const QString builtin = builtinNumberFormat(id);
         if (!builtin.isEmpty()) return builtin;
-        // Numbers 27-36 and 50-58 are dates in East Asian versions of Excel, which leave them out.
-        if ((id >= 27 && id <= 36) || (id >= 50 && id <= 58)) return u"m/d/yyyy"_s;
         return u"General"_s;
     }
 
@@ -425,63 +512,141 @@ private:
         }
     }
 
-    quint16 formatOf(quint16 xf) const { return xf < xfFormat_.size() ? xfFormat_[xf] : 0; }
+    quint16 formatOf(quint16 xf) const {
+        if (xf >= xfFormat_.size())
+            throw BiffError(u"ссылка на формат ячейки №%1, а в книге их %2"_s.arg(xf).arg(xfFormat_.size()));
+        return xfFormat_[xf];
+    }
 
     // --- sheets ----------------------------------------------------------------------------------
-    std::optional<Error> readSheet(const SheetEntry& entry) {
-        if (entry.offset >= quint32(stream_.size()))
-            return damaged(u"данные листа «%1» указаны по смещению %2, за концом потока книги (%3 байт)"_s
-                               .arg(entry.name)
-                               .arg(entry.offset)
-                               .arg(stream_.size()));
-        BiffRecordStream records(stream_, entry.offset);
-        const BiffRecord bof = records.next();
-        if (bof.type != rec::Bof)
-            return damaged(u"данные листа «%1» не начинаются с записи BOF"_s.arg(entry.name));
+    // Reads the sheets in tab order. Each sheet's records must end (with its EOF) exactly where the
+    // next sheet in the stream begins, and nothing but padding may follow the last one: a sheet that
+    // ends early or late lost its place in the stream somewhere.
+    void readSheets() {
+        std::vector<quint32> starts;
+        for (const SheetEntry& entry : sheetEntries_)
+            starts.push_back(entry.offset);
+        std::sort(starts.begin(), starts.end());
+        if (std::adjacent_find(starts.begin(), starts.end()) != starts.end())
+            flaw(u"два листа указаны по одному смещению в потоке книги"_s);
+        if (globalsEnd_ && !starts.empty() && *globalsEnd_ != starts.front())
+            flaw(u"общие сведения книги кончаются на смещении %1, а первый лист начинается на смещении %2"_s
+                     .arg(*globalsEnd_)
+                     .arg(starts.front()));
+        for (const SheetEntry& entry : sheetEntries_) {
+            const std::optional<qsizetype> end = readSheet(entry);
+            if (!end) continue;
+            const auto next = std::upper_bound(starts.begin(), starts.end(), entry.offset);
+            if (next != starts.end()) {
+                if (*end != qsizetype(*next))
+                    flaw(u"лист «%1» кончается на смещении %2, а следующий лист начинается на смещении %3"_s
+                             .arg(entry.name)
+                             .arg(*end)
+                             .arg(*next));
+            } else if (stream_.sliced(*end).count('\0') != stream_.size() - *end) {
+                flaw(u"за последним листом в потоке книги лишние данные (%1)"_s.arg(
+                    sheetPlace(entry.name, *end)));
+            }
+        }
+    }
+
+    // Reads one sheet; returns where its records end, or nullopt when they could not be read to the end.
+    std::optional<qsizetype> readSheet(const SheetEntry& entry) {
         Worksheet& sheet = book_.addSheet(entry.name);
         sheet.visibility = entry.state;
         sheet.sheetType = entry.type;
-        const quint16 kind = bofVersion(bof) == BofVersion::Biff8 ? bofSubstreamType(bof) : 0;
-        if (entry.type != 0 || kind != 0x0010) {
-            keepWholeSubstream(sheet, bof, records);
+        if (entry.offset >= quint32(stream_.size())) {
+            flaw(u"данные листа «%1» указаны по смещению %2, за концом потока книги (%3 байт)"_s.arg(entry.name)
+                     .arg(entry.offset)
+                     .arg(stream_.size()));
             return std::nullopt;
         }
+        BiffRecordStream records(stream_, entry.offset);
+        BiffRecord bof;
+        try {
+            bof = records.next();
+        } catch (const BiffError& e) {
+            flaw(u"%1 (%2)"_s.arg(e.detail(), sheetPlace(entry.name, entry.offset)));
+            return std::nullopt;
+        }
+        if (bof.type != rec::Bof) {
+            flaw(u"данные листа не начинаются с записи BOF (%1)"_s.arg(sheetPlace(entry.name, entry.offset)));
+            return std::nullopt;
+        }
+        const quint16 kind = bofVersion(bof) == BofVersion::Biff8 ? bofSubstreamType(bof) : 0;
+        if (entry.type != 0 || kind != 0x0010) return keepWholeSubstream(sheet, bof, records);
         SheetReader reader(*this, sheet);
-        reader.read(records);
-        return std::nullopt;
+        return reader.read(records);
     }
 
-    void keepWholeSubstream(Worksheet& sheet, const BiffRecord& bof, BiffRecordStream& records) {
+    // The next record of a substream, or nullopt (with the problem noted) when the stream runs out or
+    // the reader has lost its place.
+    std::optional<BiffRecord> nextRecord(BiffRecordStream& records, const QString& sheet) {
+        const qsizetype at = records.pos();
+        if (records.atEnd()) {
+            flaw(u"данные листа обрываются без записи EOF (%1)"_s.arg(sheetPlace(sheet, at)));
+            return std::nullopt;
+        }
+        const quint16 type = *records.peekType();
+        if (!isKnownRecordType(type)) {
+            flaw(u"запись с неизвестным номером %1 (%2)"_s.arg(recordName(type), sheetPlace(sheet, at)));
+            return std::nullopt;
+        }
+        try {
+            return records.next();
+        } catch (const BiffError& e) {
+            flaw(u"%1 (%2)"_s.arg(e.detail(), sheetPlace(sheet, at)));
+            return std::nullopt;
+        }
+    }
+
+    std::optional<qsizetype> keepWholeSubstream(Worksheet& sheet, const BiffRecord& bof, BiffRecordStream& records) {
         auto keep = [&sheet](const BiffRecord& r) {
             sheet.records.push_back(
                 RawRecord{r.type, QByteArray(r.data.data(), r.data.size()), anchor::WholeSubstream});
         };
         keep(bof);
         int depth = 1;
-        while (depth > 0 && !records.atEnd()) {
-            const BiffRecord r = records.next();
-            keep(r);
-            if (r.type == rec::Bof)
+        while (depth > 0) {
+            const std::optional<BiffRecord> r = nextRecord(records, sheet.name);
+            if (!r) {
+                sheet.records.push_back(RawRecord{rec::Eof, {}, anchor::WholeSubstream});
+                return std::nullopt;
+            }
+            keep(*r);
+            if (r->type == rec::Bof)
                 ++depth;
-            else if (r.type == rec::Eof)
+            else if (r->type == rec::Eof)
                 --depth;
         }
-        if (depth > 0) sheet.records.push_back(RawRecord{rec::Eof, {}, anchor::WholeSubstream});
+        return records.pos();
     }
 
     class SheetReader {
     public:
         SheetReader(WorkbookStreamReader& book, Worksheet& sheet) : book_(book), sheet_(sheet) {}
 
-        void read(BiffRecordStream& records) {
-            while (!records.atEnd()) {
-                const BiffRecord r = records.next();
-                if (r.type == rec::Eof) break;
-                if (r.type == rec::Bof) {
-                    keepEmbeddedSubstream(r, records);
-                    continue;
+        std::optional<qsizetype> read(BiffRecordStream& records) {
+            while (true) {
+                const std::optional<BiffRecord> r = book_.nextRecord(records, sheet_.name);
+                if (!r) return std::nullopt;
+                if (r->type == rec::Eof) {
+                    finish(r->offset);
+                    return records.pos();
                 }
-                handle(r, records);
+                try {
+                    if (r->type == rec::Bof) {
+                        if (!keepEmbeddedSubstream(*r, records)) return std::nullopt;
+                        continue;
+                    }
+                    if (const auto length = fixedLength(r->type); length && r->data.size() != *length)
+                        throw BiffError(u"запись %1 длиной %2 байт вместо %3"_s.arg(recordName(r->type))
+                                            .arg(r->data.size())
+                                            .arg(*length));
+                    handle(*r, records);
+                } catch (const BiffError& e) {
+                    book_.flaw(u"%1 (%2)"_s.arg(e.detail(), sheetPlace(sheet_.name, r->offset)));
+                }
             }
         }
 
@@ -492,29 +657,132 @@ private:
         }
 
         // A chart embedded in the sheet is a BOF..EOF substream of its own, passed through whole.
-        void keepEmbeddedSubstream(const BiffRecord& bof, BiffRecordStream& records) {
+        // A chart embedded in the sheet is a BOF..EOF substream of its own, passed through whole.
+        bool keepEmbeddedSubstream(const BiffRecord& bof, BiffRecordStream& records) {
             keep(bof, place_);
             int depth = 1;
-            while (depth > 0 && !records.atEnd()) {
-                const BiffRecord r = records.next();
-                keep(r, place_);
-                if (r.type == rec::Bof)
+            while (depth > 0) {
+                const std::optional<BiffRecord> r = book_.nextRecord(records, sheet_.name);
+                if (!r) return false;
+                keep(*r, place_);
+                if (r->type == rec::Bof)
                     ++depth;
-                else if (r.type == rec::Eof)
+                else if (r->type == rec::Eof)
                     --depth;
             }
+            return true;
         }
 
-        static bool validColumn(int col) { return col >= 0 && col < kMaxColumns; }
+        // Checks a cell record at `row`, columns `firstCol`..`lastCol`, against what the sheet declared:
+        // its DIMENSIONS, INDEX, its block of rows, the order of the cells in a block, and cells met
+        // before. Real writers keep to all of it (Gnumeric's DIMENSIONS end one short: tolerated).
+        void checkCell(int row, int firstCol, int lastCol) {
+            if (firstCol > lastCol) throw BiffError(u"запись ячеек без ячеек"_s);
+            if (lastCol >= kMaxColumns)
+                throw BiffError(u"ячейка %1 за последним столбцом листа"_s.arg(cellAddress(row, kMaxColumns - 1)));
+            if (dims_ && (row < dims_->firstRow || row > dims_->lastRow || firstCol < dims_->firstCol ||
+                          lastCol > dims_->lastCol))
+                throw BiffError(u"ячейка %1 вне размеров листа, объявленных записью DIMENSIONS"_s.arg(
+                    cellAddress(row, firstCol)));
+            if (index_ && (row < index_->firstRow || row >= index_->lastRow))
+                throw BiffError(u"ячейка %1 вне строк, названных индексом строк (INDEX)"_s.arg(
+                    cellAddress(row, firstCol)));
+            if (usesRows_) {
+                // Gnumeric leaves out the ROW records of plain rows (a block may have none), so a cell's
+                // row need not have one; but it never lies above the rows of its block.
+                if (inBlock_ && row < blockRows_.front())
+                    throw BiffError(u"ячейка %1 вне блока строк, в котором записана"_s.arg(cellAddress(row, firstCol)));
+                if (lastCell_ && std::pair(row, firstCol) <= *lastCell_)
+                    throw BiffError(u"ячейка %1 записана после ячейки %2, не по порядку"_s.arg(
+                        cellAddress(row, firstCol), cellAddress(lastCell_->first, lastCell_->second)));
+                lastCell_ = std::pair(row, lastCol);
+            }
+            for (int c = firstCol; c <= lastCol; ++c)
+                if (sheet_.hasCell(row, c))
+                    throw BiffError(u"ячейка %1 записана в файле дважды"_s.arg(cellAddress(row, c)));
+        }
+
+        // A ROW record opens a block of rows when none is open; the cells that follow belong to them.
+        void rowRecord(qsizetype offset, int row) {
+            usesRows_ = true;
+            if (!inBlock_) {
+                blockRows_.clear();
+                inBlock_ = true;
+                blockStart_ = offset;
+                lastCell_.reset();
+            }
+            blockRows_.push_back(row);
+        }
+
+        // DBCELL closes a block: it points back at the block's first ROW record, and a block holds at
+        // most 32 rows in ascending order, below those of the block before.
+        void dbCell(const BiffRecord& r) {
+            ++dbCells_;
+            ByteReader in(r.data);
+            const quint32 back = in.u32();
+            if (in.remaining() % 2 != 0) throw BiffError(u"запись DBCELL неверной длины %1"_s.arg(r.data.size()));
+            if (!inBlock_) return; // Excel writes one for a block of rows without ROW records too
+            inBlock_ = false;
+            lastCell_.reset();
+            if (r.offset - qsizetype(back) != blockStart_)
+                throw BiffError(u"индекс блока строк (DBCELL) указывает на смещение %1, а блок начинается на %2"_s
+                                    .arg(r.offset - qsizetype(back))
+                                    .arg(blockStart_));
+            if (blockRows_.size() > 32 || !std::is_sorted(blockRows_.begin(), blockRows_.end()) ||
+                std::adjacent_find(blockRows_.begin(), blockRows_.end()) != blockRows_.end())
+                throw BiffError(u"записи ROW блока строк не идут по возрастанию (строки %1…%2)"_s
+                                    .arg(blockRows_.front() + 1)
+                                    .arg(blockRows_.back() + 1));
+            if (blockRows_.front() <= previousBlockEnd_)
+                throw BiffError(u"блок строк %1…%2 идёт после блока, кончившегося строкой %3"_s
+                                    .arg(blockRows_.front() + 1)
+                                    .arg(blockRows_.back() + 1)
+                                    .arg(previousBlockEnd_ + 1));
+            previousBlockEnd_ = blockRows_.back();
+        }
+
+        void readIndex(ByteReader& in) {
+            if ((in.size() - 16) % 4 != 0 || in.size() < 16)
+                throw BiffError(u"запись INDEX неверной длины %1"_s.arg(in.size()));
+            in.u32();
+            RowSpan span;
+            span.firstRow = int(in.u32());
+            span.lastRow = int(std::min<quint32>(in.u32(), kMaxRows));
+            indexBlocks_ = int((in.size() - 16) / 4);
+            index_ = span;
+        }
+
+        void readDimensions(ByteReader& in) {
+            Dimensions d;
+            d.firstRow = int(std::min<quint32>(in.u32(), kMaxRows));
+            d.lastRow = int(std::min<quint32>(in.u32(), kMaxRows));
+            d.firstCol = in.u16();
+            d.lastCol = in.u16();
+            dims_ = d;
+        }
+
+        void finish(qsizetype eofOffset) {
+            if (indexBlocks_ && *indexBlocks_ != dbCells_)
+                book_.flaw(u"индекс строк (INDEX) называет %1 блоков строк, а записей DBCELL %2 (%3)"_s
+                               .arg(*indexBlocks_)
+                               .arg(dbCells_)
+                               .arg(sheetPlace(sheet_.name, eofOffset)));
+        }
 
         void handle(const BiffRecord& r, BiffRecordStream& records) {
             ByteReader in(r.data);
             switch (r.type) {
+            // INDEX, DBCELL and DIMENSIONS are regenerated by the writer; read here only to check the cells.
             case rec::Index:
+                readIndex(in);
+                return;
             case rec::DbCell:
+                dbCell(r);
+                return;
             case rec::Dimensions:
-                if (r.type == rec::Dimensions) reach(anchor::sheet::AfterDimensions);
-                return; // regenerated by the writer
+                readDimensions(in);
+                reach(anchor::sheet::AfterDimensions);
+                return;
             case rec::DefaultRowHeight:
                 sheet_.defaultRowOptions = in.u16();
                 sheet_.defaultRowHeightTwips = in.u16();
@@ -533,6 +801,7 @@ private:
                 reach(anchor::sheet::AfterColumns);
                 return;
             case rec::Row:
+                rowRecord(r.offset, quint16(quint8(r.data[0]) | (quint8(r.data[1]) << 8)));
                 readRow(in);
                 reach(anchor::sheet::AfterCells);
                 return;
@@ -554,9 +823,10 @@ private:
                 const int row = in.u16();
                 int col = in.u16();
                 const qsizetype count = (in.remaining() - 2) / 6;
+                checkRun(r, row, col, count, 6);
                 for (qsizetype i = 0; i < count; ++i, ++col) {
                     const quint16 xf = in.u16();
-                    setNumber(row, col, xf, rkValue(in.u32()));
+                    setNumber(row, col, xf, rkValue(in.u32()), false);
                 }
                 reach(anchor::sheet::AfterCells);
                 return;
@@ -565,10 +835,12 @@ private:
                 const int row = in.u16(), col = in.u16();
                 const quint16 xf = in.u16();
                 const quint32 index = in.u32();
-                // A damaged table may hold fewer strings than cells name: such a cell shows empty text.
-                static const BiffString missing;
-                const BiffString& text = index < quint32(book_.sst_.size()) ? book_.sst_[index] : missing;
-                setText(row, col, xf, text);
+                if (index >= quint32(book_.sst_.size()))
+                    throw BiffError(u"ячейка %1 ссылается на строку №%2 таблицы строк, в которой %3 строк"_s
+                                        .arg(cellAddress(row, col))
+                                        .arg(index)
+                                        .arg(book_.sst_.size()));
+                setText(row, col, xf, book_.sst_[index]);
                 reach(anchor::sheet::AfterCells);
                 return;
             }
@@ -596,7 +868,7 @@ private:
                 const quint16 xf = in.u16();
                 const quint8 value = in.u8();
                 const bool isError = in.u8() != 0;
-                if (!validColumn(col)) return;
+                checkCell(row, col, col);
                 if (isError)
                     sheet_.setError(row, col, ErrorCode(value));
                 else
@@ -608,7 +880,8 @@ private:
             case rec::Blank: {
                 const int row = in.u16(), col = in.u16();
                 const quint16 xf = in.u16();
-                if (validColumn(col)) sheet_.setFormatId(row, col, book_.formatOf(xf));
+                checkCell(row, col, col);
+                sheet_.setFormatId(row, col, book_.formatOf(xf));
                 reach(anchor::sheet::AfterCells);
                 return;
             }
@@ -616,9 +889,10 @@ private:
                 const int row = in.u16();
                 int col = in.u16();
                 const qsizetype count = (in.remaining() - 2) / 2;
+                checkRun(r, row, col, count, 2);
                 for (qsizetype i = 0; i < count; ++i, ++col) {
                     const quint16 xf = in.u16();
-                    if (validColumn(col)) sheet_.setFormatId(row, col, book_.formatOf(xf));
+                    sheet_.setFormatId(row, col, book_.formatOf(xf));
                 }
                 reach(anchor::sheet::AfterCells);
                 return;
@@ -683,14 +957,29 @@ private:
             return (rk & 0x01) ? value / 100 : value;
         }
 
-        void setNumber(int row, int col, quint16 xf, double value) {
-            if (!validColumn(col)) return;
+        // MULRK and MULBLANK: a whole number of entries, and the last column they name agrees.
+        void checkRun(const BiffRecord& r, int row, int col, qsizetype count, int entrySize) {
+            if (count < 1 || (r.data.size() - 6) % entrySize != 0)
+                throw BiffError(u"запись %1 неверной длины %2"_s.arg(recordName(r.type)).arg(r.data.size()));
+            ByteReader tail(r.data.sliced(r.data.size() - 2));
+            const int last = tail.u16();
+            if (last != col + count - 1)
+                throw BiffError(u"запись %1 называет последним столбец %2, а ячеек в ней до столбца %3"_s
+                                    .arg(recordName(r.type))
+                                    .arg(last + 1)
+                                    .arg(col + count));
+            checkCell(row, col, int(col + count - 1));
+        }
+
+        // `checked` false: a MULRK whose run was checked as a whole.
+        void setNumber(int row, int col, quint16 xf, double value, bool checked = true) {
+            if (checked) checkCell(row, col, col);
             sheet_.setNumber(row, col, value);
             sheet_.setFormatId(row, col, book_.formatOf(xf));
         }
 
         void setText(int row, int col, quint16 xf, const BiffString& text) {
-            if (!validColumn(col)) return;
+            checkCell(row, col, col);
             if (text.runs.isEmpty()) {
                 sheet_.setText(row, col, text.text);
             } else {
@@ -732,6 +1021,7 @@ private:
             const quint16 xf = in.u16();
             RowInfo& row = sheet_.row(r);
             row.heightTwips = height & 0x7FFF;
+            row.defaultHeightFlag = height & 0x8000;
             row.outlineLevel = quint8(options & 0x07);
             row.collapsed = options & 0x0010;
             row.hidden = options & 0x0020;
@@ -789,7 +1079,10 @@ private:
                     break;
                 }
             }
-            if (!validColumn(col)) return;
+            if (stringFollows)
+                throw BiffError(u"за формулой в ячейке %1 нет записи STRING с её текстовым результатом"_s.arg(
+                    cellAddress(row, std::min(col, kMaxColumns - 1))));
+            checkCell(row, col, col);
             // A cell that uses a shared formula gets its own copy of the tokens.
             if (formula.tokens.size() == 5 && quint8(formula.tokens[0]) == 0x01) {
                 ByteReader exp(formula.tokens);
@@ -833,15 +1126,28 @@ private:
                 shared_[{cell->first, cell->second}] = group;
         }
 
+        // Every area within the sheet and clear of the others; single cells (some writers list them)
+        // merge nothing and are dropped.
         void readMerges(ByteReader& in) {
             const quint16 count = in.u16();
+            if (in.remaining() != 8 * qsizetype(count))
+                throw BiffError(u"запись MERGEDCELLS объявляет %1 областей, а её длина %2 байт"_s.arg(count).arg(
+                    in.size()));
             for (quint16 i = 0; i < count; ++i) {
                 CellRange area;
                 area.firstRow = in.u16();
                 area.lastRow = in.u16();
                 area.firstCol = in.u16();
                 area.lastCol = in.u16();
-                if (area.isValid() && !area.isSingleCell()) sheet_.merges.add(area);
+                if (!area.isValid())
+                    throw BiffError(u"объединённая область №%1 (строки %2–%3, столбцы %4–%5) неверна"_s.arg(i + 1)
+                                        .arg(area.firstRow + 1)
+                                        .arg(area.lastRow + 1)
+                                        .arg(area.firstCol + 1)
+                                        .arg(area.lastCol + 1));
+                if (area.isSingleCell()) continue;
+                if (!sheet_.merges.add(area))
+                    throw BiffError(u"объединённая область %1 перекрывает другую"_s.arg(rangeAddress(area)));
             }
         }
 
@@ -972,9 +1278,27 @@ private:
             }
         }
 
+        // DIMENSIONS as stored (the last row and column one past the end; Gnumeric's not).
+        struct Dimensions {
+            int firstRow = 0, lastRow = 0, firstCol = 0, lastCol = 0;
+        };
+        struct RowSpan {
+            int firstRow = 0, lastRow = 0;
+        };
+
         WorkbookStreamReader& book_;
         Worksheet& sheet_;
         quint32 place_ = anchor::sheet::AfterBof;
+        std::optional<Dimensions> dims_;
+        std::optional<RowSpan> index_;
+        std::optional<int> indexBlocks_;
+        int dbCells_ = 0;
+        bool usesRows_ = false;
+        bool inBlock_ = false;
+        qsizetype blockStart_ = 0;
+        std::vector<int> blockRows_;
+        int previousBlockEnd_ = -1;
+        std::optional<std::pair<int, int>> lastCell_;
         std::map<std::pair<int, int>, SharedFormula> shared_;
         bool inConditionalFormat_ = false;
     };
@@ -986,6 +1310,9 @@ public:
 
 private:
     QByteArrayView stream_;
+    bool salvage_ = false;
+    QStringList problems_;
+    std::optional<qsizetype> globalsEnd_; // where the globals' EOF ends
     Workbook book_;
     std::vector<Font> fonts_;
     QHash<quint16, QString> numberFormats_;
@@ -1002,10 +1329,22 @@ private:
 
 } // namespace
 
-Result<Workbook> readWorkbook(const QByteArray& fileBytes) {
+namespace {
+
+Error damagedFileError(const QString& problem) {
+    return Error{u"Файл книги Excel повреждён: %1. Программа не сохраняет изменения поверх повреждённой "
+                 u"книги, чтобы не потерять записанное в ней."_s.arg(problem),
+                 {}};
+}
+
+// Reads the workbook; with `problems` given, a damaged file is read as far as it can be and its
+// problems are listed there instead of refusing it.
+Result<Workbook> readBook(QByteArray fileBytes, QStringList* problems) {
+    const bool salvage = problems != nullptr;
     try {
         Result<CompoundFile> container = CompoundFile::read(fileBytes);
         if (!container) return container.error();
+        fileBytes = QByteArray(); // the streams are copies: a big file need not be held twice
         std::optional<QByteArray> stream = container->stream(u"Workbook"_s);
         if (!stream) stream = container->stream(u"Book"_s);
         if (!stream) {
@@ -1013,9 +1352,16 @@ Result<Workbook> readWorkbook(const QByteArray& fileBytes) {
             return Error{u"В файле нет книги Excel: это документ другой программы или повреждённый файл."_s,
                          u"нет потока Workbook или Book"_s};
         }
-        WorkbookStreamReader reader(*stream);
+        WorkbookStreamReader reader(*stream, salvage);
+        // A stream that had to be left out would be missing from the file written back.
+        for (const CfbSkippedStream& skipped : container->skippedStreams()) {
+            QString name = skipped.path; // "\x05SummaryInformation": the control character is not shown
+            name.removeIf([](QChar c) { return c.unicode() < 0x20; });
+            reader.flaw(u"поток «%1» составного файла не читается: %2"_s.arg(name, skipped.detail));
+        }
         Result<Workbook> book = reader.read();
         if (!book) return book;
+        if (salvage) *problems = reader.problems();
         // The other streams (document properties, a VBA project...) go back into the rewritten file.
         if (!container->rootClsid().isEmpty())
             book->records.push_back(otherStreamRecord(CfbEntry{QString(), true, {}, container->rootClsid()}));
@@ -1026,6 +1372,8 @@ Result<Workbook> readWorkbook(const QByteArray& fileBytes) {
             book->records.push_back(otherStreamRecord(entry));
         }
         return book;
+    } catch (const DamageFound& e) {
+        return damagedFileError(e.text);
     } catch (const BiffError& e) {
         return damaged(e.detail());
     } catch (const std::bad_alloc&) {
@@ -1035,18 +1383,54 @@ Result<Workbook> readWorkbook(const QByteArray& fileBytes) {
     }
 }
 
-Result<Workbook> loadWorkbook(const QString& path) {
+} // namespace
+
+Result<QByteArray> readWorkbookFile(const QString& path) {
+    const QFileInfo info(path);
+    const QString name = QDir::toNativeSeparators(path);
+    if (!info.exists()) return Error{u"Не удаётся открыть файл книги «%1»: такого файла нет."_s.arg(name), {}};
+    if (info.isDir()) return Error{u"«%1» — папка, а не файл книги."_s.arg(name), {}};
+    if (!info.isFile())
+        return Error{u"«%1» — не обычный файл (устройство, канал или сокет), книгу из него не прочитать."_s.arg(name),
+                     {}};
+    if (info.size() > kMaxWorkbookFileBytes)
+        return Error{u"Файл «%1» слишком велик для книги Excel 97–2003: %2 МБ, допустимо не больше %3 МБ."_s
+                         .arg(name)
+                         .arg(info.size() / (1024 * 1024))
+                         .arg(kMaxWorkbookFileBytes / (1024 * 1024)),
+                     {}};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Error{u"Не удаётся открыть файл книги «%1»."_s.arg(path), file.errorString()};
+        return Error{u"Не удаётся открыть файл книги «%1»."_s.arg(name), file.errorString()};
     // Reading the file is part of reading the book: running out of memory here is an error too.
-    QByteArray bytes;
     try {
-        bytes = file.readAll();
+        // The size was checked above, but the file may have grown since: never read past the bound.
+        QByteArray bytes = file.read(kMaxWorkbookFileBytes + 1);
+        if (bytes.size() > kMaxWorkbookFileBytes)
+            return Error{u"Файл «%1» слишком велик для книги Excel 97–2003."_s.arg(name), {}};
+        return bytes;
     } catch (const std::bad_alloc&) {
         return damaged(u"не хватило памяти при чтении"_s);
     }
-    return readWorkbook(bytes);
+}
+
+Result<Workbook> readWorkbook(const QByteArray& fileBytes) {
+    return readBook(fileBytes, nullptr);
+}
+
+Result<Workbook> loadWorkbook(const QString& path) {
+    Result<QByteArray> bytes = readWorkbookFile(path);
+    if (!bytes) return bytes.error();
+    return readBook(std::move(bytes.value()), nullptr);
+}
+
+Result<SalvagedWorkbook> salvageWorkbook(const QString& path) {
+    Result<QByteArray> bytes = readWorkbookFile(path);
+    if (!bytes) return bytes.error();
+    QStringList problems;
+    Result<Workbook> book = readBook(std::move(bytes.value()), &problems);
+    if (!book) return book.error();
+    return SalvagedWorkbook{std::move(book.value()), std::move(problems)};
 }
 
 } // namespace skyledger::xls

@@ -372,7 +372,7 @@ private:
     static QByteArray fontRecord(const Font& font) {
         return body([&](ByteWriter& w) {
             w.u16(font.heightTwips);
-            w.u16((font.italic ? 0x02 : 0) | (font.strike ? 0x08 : 0) | (font.outline ? 0x10 : 0) |
+            w.u16((font.boldFlag ? 0x01 : 0) | (font.italic ? 0x02 : 0) | (font.strike ? 0x08 : 0) | (font.outline ? 0x10 : 0) |
                   (font.shadow ? 0x20 : 0) | (font.condense ? 0x40 : 0) | (font.extend ? 0x80 : 0));
             w.u16(font.colorIndex);
             w.u16(font.weight);
@@ -485,8 +485,10 @@ private:
             }
             if (rowFirst >= 0 || (info && rowInfoNeedsRecord(*info))) rows.push_back(r);
         }
-        const int blockCount =
-            rows.empty() ? 0 : (rows.back() / kRowsPerBlock - rows.front() / kRowsPerBlock + 1);
+        // One DBCELL per group of rows that has any, so INDEX lists exactly the DBCELLs written.
+        int blockCount = 0;
+        for (size_t k = 0; k < rows.size(); ++k)
+            blockCount += k == 0 || rows[k] / kRowsPerBlock != rows[k - 1] / kRowsPerBlock;
 
         record(rec::Bof, bof(0x0010));
         const qsizetype indexAt = out_.placeholder(rec::Index, 16 + 4 * qsizetype(blockCount));
@@ -663,7 +665,10 @@ private:
                    w.u16(unsigned(r));
                    w.u16(first >= 0 ? unsigned(first) : 0);
                    w.u16(first >= 0 ? unsigned(last + 1) : 0);
-                   w.u16(row.heightTwips ? row.heightTwips : sheet.defaultRowHeightTwips);
+                   if (row.defaultHeightFlag)
+                       w.u16(0x8000 | row.heightTwips);
+                   else
+                       w.u16(row.heightTwips ? row.heightTwips : sheet.defaultRowHeightTwips);
                    w.u16(0);
                    w.u16(0);
                    w.u16((row.outlineLevel & 0x07) | (row.collapsed ? 0x0010 : 0) |

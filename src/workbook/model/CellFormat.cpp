@@ -13,6 +13,7 @@ size_t qHash(const Font& f, size_t seed) noexcept {
     seed = combine(seed, f.name);
     seed = combine(seed, f.heightTwips);
     seed = combine(seed, f.weight);
+    seed = combine(seed, f.boldFlag);
     const unsigned flags = (f.italic ? 1u : 0u) | (f.strike ? 2u : 0u) | (f.outline ? 4u : 0u) |
                            (f.shadow ? 8u : 0u) | (f.condense ? 16u : 0u) | (f.extend ? 32u : 0u);
     seed = combine(seed, flags);
@@ -91,9 +92,11 @@ struct BuiltinFormat {
     const char16_t* text;
 };
 
-// The built-in number formats every BIFF8 reader knows without a FORMAT record (ids 23-36 depend on
-// the locale and have no fixed text).
-constexpr std::array<BuiltinFormat, 36> kBuiltinFormats{{
+// The built-in number formats every BIFF8 reader knows without a FORMAT record. Ids 27-36 and 50-58
+// are dates whose text depends on the locale of an East Asian Excel; they get a text of our own that
+// shows as a short date and takes the same id back to the file ("ID" is no locale number, so no
+// format a user writes is spelt so).
+constexpr std::array<BuiltinFormat, 55> kBuiltinFormats{{
     {0, u"General"},
     {1, u"0"},
     {2, u"0.00"},
@@ -117,6 +120,16 @@ constexpr std::array<BuiltinFormat, 36> kBuiltinFormats{{
     {20, u"h:mm"},
     {21, u"h:mm:ss"},
     {22, u"m/d/yy h:mm"},
+    {27, u"[$-ID27]m/d/yyyy"},
+    {28, u"[$-ID28]m/d/yyyy"},
+    {29, u"[$-ID29]m/d/yyyy"},
+    {30, u"[$-ID30]m/d/yyyy"},
+    {31, u"[$-ID31]m/d/yyyy"},
+    {32, u"[$-ID32]m/d/yyyy"},
+    {33, u"[$-ID33]m/d/yyyy"},
+    {34, u"[$-ID34]m/d/yyyy"},
+    {35, u"[$-ID35]m/d/yyyy"},
+    {36, u"[$-ID36]m/d/yyyy"},
     {37, u"#,##0_);(#,##0)"},
     {38, u"#,##0_);[Red](#,##0)"},
     {39, u"#,##0.00_);(#,##0.00)"},
@@ -130,6 +143,15 @@ constexpr std::array<BuiltinFormat, 36> kBuiltinFormats{{
     {47, u"mm:ss.0"},
     {48, u"##0.0E+0"},
     {49, u"@"},
+    {50, u"[$-ID50]m/d/yyyy"},
+    {51, u"[$-ID51]m/d/yyyy"},
+    {52, u"[$-ID52]m/d/yyyy"},
+    {53, u"[$-ID53]m/d/yyyy"},
+    {54, u"[$-ID54]m/d/yyyy"},
+    {55, u"[$-ID55]m/d/yyyy"},
+    {56, u"[$-ID56]m/d/yyyy"},
+    {57, u"[$-ID57]m/d/yyyy"},
+    {58, u"[$-ID58]m/d/yyyy"},
 }};
 
 } // namespace

@@ -36,6 +36,9 @@ struct Font {
     QString name = QStringLiteral("Arial");
     quint16 heightTwips = 200; // 1/20 point
     quint16 weight = 400;      // 400 regular, 700 bold; writers disagree on the bold flag, the weight decides
+    // The FONT record's old bold bit, which some readers (xlrd) take instead of the weight: set with the
+    // weight by setBold, kept as read from a file (LibreOffice leaves it clear on bold fonts).
+    bool boldFlag = false;
     bool italic = false;
     bool strike = false;
     bool outline = false;
@@ -49,7 +52,10 @@ struct Font {
     quint8 charset = 0;
 
     bool bold() const { return weight >= 700; }
-    void setBold(bool on) { weight = on ? 700 : 400; }
+    void setBold(bool on) {
+        weight = on ? 700 : 400;
+        boldFlag = on;
+    }
     double points() const { return heightTwips / 20.0; }
     void setPoints(double pt) { heightTwips = static_cast<quint16>(qRound(pt * 20)); }
 

@@ -28,8 +28,12 @@ void MergeIndex::indexArea(quint32 slot) {
         return;
     }
     if (static_cast<int>(byRow_.size()) <= a.lastRow) byRow_.resize(static_cast<size_t>(a.lastRow) + 1);
-    for (int r = a.firstRow; r <= a.lastRow; ++r)
-        byRow_[static_cast<size_t>(r)].push_back(slot);
+    for (int r = a.firstRow; r <= a.lastRow; ++r) {
+        auto& list = byRow_[static_cast<size_t>(r)];
+        // A logbook row lies under about twenty areas: one allocation instead of five.
+        if (list.capacity() == 0) list.reserve(24);
+        list.push_back(slot);
+    }
 }
 
 void MergeIndex::unindexArea(quint32 slot) {

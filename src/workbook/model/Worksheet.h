@@ -33,6 +33,7 @@ struct Formula {
 struct RowInfo {
     quint16 heightTwips = 0; // 0: the sheet's default height
     bool customHeight = false;
+    bool defaultHeightFlag = false; // the ROW record's top height bit (POI marks default-height rows so)
     bool hidden = false;
     bool hasFormat = false; // `format` applies to the empty cells of the row
     quint16 format = 0;
