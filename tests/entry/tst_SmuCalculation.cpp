@@ -401,7 +401,8 @@ private slots:
                                               u"Л-39 — 5000 м по справочной таблице «Z_Time_Pod_L39»."_s),
                  qPrintable(messages[0].text));
         QVERIFY(c.form.txtSMU.text.isEmpty());
-        QVERIFY(c.form.cmdWriteEnabled);
+        // The changed altitude took "Записать" away; the refused run does not give it back.
+        QVERIFY(!c.form.cmdWriteEnabled);
     }
 
     void missingAltitude_data() {
