@@ -63,9 +63,9 @@ class TestCliDamagedLogbook : public QObject {
 
 private slots:
     // Single-byte mutants of a 300-flight logbook: after `record` each is either untouched (refused)
-    // or holds every flight of the original plus the new one. A byte inside a stored value (a number,
-    // a string's character) is not damage a reader can see: such a value reads as its bytes say, and
-    // nothing else changes.
+    // or holds every flight of the unmutated logbook plus the new one. A byte inside a stored value
+    // (a number, a string's character) is not damage a reader can see: such a value reads as its
+    // bytes say, and nothing else changes.
     void recordNeverSavesOverAPartlyReadLogbook() {
         QTemporaryDir dir;
         QCOMPARE(test::buildSampleReferenceDatabase(dir.path()), QString());

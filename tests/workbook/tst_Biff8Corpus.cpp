@@ -395,7 +395,8 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; ")));
     }
 
-    // LibreOffice opens every rewritten file and shows the first sheet as it showed the original.
+    // LibreOffice opens every rewritten file and shows the first sheet as it showed the corpus file
+    // it was made from.
     void libreOfficeReadsRewrittenFiles() {
         const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
         if (soffice.isEmpty()) QSKIP("LibreOffice is not installed");
