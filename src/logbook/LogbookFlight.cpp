@@ -10,14 +10,10 @@ namespace skyledger {
 
 namespace {
 
-bool isBlank(const xls::CellValue& v) {
-    return v.isEmpty() || (v.isText() && v.text.trimmed().isEmpty());
-}
-
 bool blockIsEmpty(const xls::Worksheet& sheet, int row) {
     for (int r = row; r < row + kBlockRows; ++r)
         for (int c = 0; c <= kLastLogbookColumn; ++c)
-            if (!isBlank(sheet.value(r, c))) return false;
+            if (!isBlankCell(sheet.value(r, c))) return false;
     return true;
 }
 
@@ -32,16 +28,20 @@ double numberOrZero(const xls::CellValue& v) {
 
 } // namespace
 
+bool isBlankCell(const xls::CellValue& v) {
+    return v.isEmpty() || (v.isText() && v.text.trimmed().isEmpty());
+}
+
 std::vector<LogbookBlock> logbookBlocks(const xls::Worksheet& flights) {
     std::vector<LogbookBlock> blocks;
     int lastFilled = -1;
     for (int row = kFirstEntryRow; row < flights.rowCount(); row += kBlockRows) {
         LogbookBlock block{row, BlockKind::Empty};
         if (!blockIsEmpty(flights, row)) {
-            const bool dayOrType = !isBlank(flights.value(row, kColDay)) || !isBlank(flights.value(row, kColType));
+            const bool dayOrType = !isBlankCell(flights.value(row, kColDay)) || !isBlankCell(flights.value(row, kColType));
             block.kind = dayOrType ? BlockKind::Flight : BlockKind::Caption;
             for (int c = 0; c <= kLastLogbookColumn && block.kind == BlockKind::Caption; ++c)
-                if (c != kColExercise && !isBlank(flights.value(row, c))) block.kind = BlockKind::Flight;
+                if (c != kColExercise && !isBlankCell(flights.value(row, c))) block.kind = BlockKind::Flight;
             lastFilled = static_cast<int>(blocks.size());
         }
         blocks.push_back(block);
@@ -63,7 +63,7 @@ std::optional<QDate> blockDate(const xls::Worksheet& sheet, int row) {
 }
 
 std::optional<double> durationDays(const xls::CellValue& value) {
-    if (isBlank(value)) return 0.0;
+    if (isBlankCell(value)) return 0.0;
     if (value.isNumber()) {
         if (!(value.number >= 0) || value.number > 1e6) return std::nullopt;
         return value.number;

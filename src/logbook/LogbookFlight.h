@@ -23,6 +23,9 @@ struct LogbookBlock {
     BlockKind kind = BlockKind::Empty;
 };
 
+// An entry cell that holds nothing a pilot wrote: empty, or a text of blanks only.
+bool isBlankCell(const xls::CellValue& value);
+
 // Every block of the flight sheet from row 7 to the last one holding anything (empty blocks in
 // between included, so that a gap left by an edit shows).
 std::vector<LogbookBlock> logbookBlocks(const xls::Worksheet& flights);

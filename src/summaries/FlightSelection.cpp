@@ -4,6 +4,7 @@
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "base/VbValue.h"
+#include "logbook/LogbookFlight.h"
 #include "workbook/edit/SheetClipboard.h"
 #include "workbook/format/NumberFormatter.h"
 #include "workbook/model/CellAddress.h"
@@ -20,10 +21,6 @@ constexpr int colA = 0, colB = 1, colE = 4;
 constexpr int kSummedColumns[] = {5, 6, 7, 8, 9, 14, 16, 17, 18};
 constexpr int colQ = 16;
 
-bool isBlank(const xls::CellValue& v) {
-    return v.isEmpty() || (v.isText() && v.text.trimmed().isEmpty());
-}
-
 Error cellError(const xls::Worksheet& sheet, int row, int col, const QString& what) {
     return Error{
         u"В ячейке %1 листа «%2» %3. Исправьте запись в аэротетради; итоги не подбиты, файл не изменён."_s
@@ -35,7 +32,7 @@ Error cellError(const xls::Worksheet& sheet, int row, int col, const QString& wh
 std::optional<Error> checkSummedCells(const xls::Worksheet& sheet, int row) {
     for (int col : kSummedColumns) {
         const xls::CellValue v = sheet.value(row, col);
-        if (isBlank(v)) continue;
+        if (isBlankCell(v)) continue;
         if (!v.isNumber())
             return cellError(
                 sheet, row, col,
@@ -54,7 +51,7 @@ QString periodDateHint() {
 
 int countLogbookEntries(const xls::Worksheet& flights) {
     int n = 0;
-    for (int row = kFirstEntryRow; !isBlank(flights.value(row, colE)); row += 2)
+    for (int row = kFirstEntryRow; !isBlankCell(flights.value(row, colE)); row += 2)
         ++n;
     return n;
 }
@@ -105,9 +102,9 @@ Result<std::vector<int>> selectPeriodFlights(const xls::Worksheet& flights, Peri
     std::vector<int> selected;
     QString captionYear; // the year of the caption just passed, for the flight right after it
     bool afterCaption = false;
-    for (int row = kFirstEntryRow; !isBlank(flights.value(row, colE)); row += 2) {
+    for (int row = kFirstEntryRow; !isBlankCell(flights.value(row, colE)); row += 2) {
         progress.setValue(row - kFirstEntryRow);
-        if (isBlank(flights.value(row, colA))) {
+        if (isBlankCell(flights.value(row, colA))) {
             // A month caption "Сентябрь  2004 г.": its two-digit year stands before " г.".
             captionYear = cellText(flights, row, colE).right(5).left(2);
             afterCaption = true;
@@ -145,7 +142,7 @@ void copySelectedFlights(const xls::Worksheet& flights, xls::Worksheet& selectio
 void CheckAircraftType(const xls::Worksheet& selection, SharedState& state, Progress& progress) {
     progress.setStatus(u"Проверка типа самолёта...."_s);
     int k = 0;
-    while (!isBlank(selection.value(kFirstEntryRow + 2 * k, colB)))
+    while (!isBlankCell(selection.value(kFirstEntryRow + 2 * k, colB)))
         ++k;
     progress.setRange(0, 2 * (k + 1));
     state.FirstAircraftType = cellText(selection, kFirstEntryRow, colB);

@@ -29,19 +29,15 @@ namespace {
 // Durations are compared to the minute: a minute is 1/1440 of a day; half a second covers rounding.
 constexpr double kDurationTolerance = 0.5 / 86400;
 
-bool isBlank(const xls::CellValue& v) {
-    return v.isEmpty() || (v.isText() && v.text.trimmed().isEmpty());
-}
-
 QString shown(const xls::CellValue& v) {
     if (v.isText()) return v.text;
     if (v.isEmpty()) return {};
     return xls::formatValue(v, u"General");
 }
 
+// A duration as the logbook's columns show it.
 QString hoursMinutes(double days) {
-    const long long minutes = std::llround(days * 24 * 60);
-    return u"%1:%2"_s.arg(minutes / 60).arg(minutes % 60, 2, 10, QChar(u'0'));
+    return xls::formatValue(xls::CellValue::fromNumber(days), u"[h]:mm");
 }
 
 class Checker {
@@ -149,7 +145,7 @@ private:
         checkAltitude(sheet, row);
         for (int col : {kColCloudAmount, kColVisibility}) {
             const xls::CellValue v = sheet.value(row, col);
-            if (!isBlank(v) && !v.isNumber())
+            if (!isBlankCell(v) && !v.isNumber())
                 add(name, row, col, u"number"_s, u"Вместо числа стоит «%1»"_s.arg(shown(v)));
         }
     }
@@ -166,7 +162,7 @@ private:
     // F, O and Q-S are added up by the totals: whole numbers of 0 and more; F must be there.
     void checkCount(const xls::Worksheet& sheet, int row, int col, bool required) {
         const xls::CellValue v = sheet.value(row, col);
-        if (isBlank(v)) {
+        if (isBlankCell(v)) {
             if (required) add(sheet.name, row, col, u"count"_s, u"Не указано количество полётов"_s);
             return;
         }
@@ -178,7 +174,7 @@ private:
     // G-J: a duration the totals can add (a number of days, shown as [h]:mm); G must be there.
     std::optional<double> checkDuration(const xls::Worksheet& sheet, int row, int col, bool required) {
         const xls::CellValue v = sheet.value(row, col);
-        if (isBlank(v)) {
+        if (isBlankCell(v)) {
             if (required) add(sheet.name, row, col, u"duration"_s, u"Не указан общий налёт"_s);
             return 0.0;
         }
@@ -194,7 +190,7 @@ private:
     // K: the maximum altitude in km, or "max/min" as a text.
     void checkAltitude(const xls::Worksheet& sheet, int row) {
         const xls::CellValue v = sheet.value(row, kColAltitude);
-        if (isBlank(v) || v.isNumber()) return;
+        if (isBlankCell(v) || v.isNumber()) return;
         static const QRegularExpression maxMin(u"^\\s*\\d+([.,]\\d+)?\\s*/\\s*\\d+([.,]\\d+)?\\s*$"_s);
         if (!v.isText() || !maxMin.match(v.text).hasMatch())
             add(sheet.name, row, kColAltitude, u"number"_s,
