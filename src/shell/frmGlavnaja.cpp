@@ -12,6 +12,7 @@
 #include "shell/frmAbout.h"
 #include "summaries/Currency.h"
 #include "summaries/LogbookCheck.h"
+#include "summaries/ui/HoursChartWindow.h"
 #include "summaries/ui/LogbookReviewWindows.h"
 #include "summaries/ui/frmResume.h"
 #include "viewer/LogbookViewing.h"
@@ -135,6 +136,7 @@ void frmGlavnaja::buildMenu() {
     item(mnuShow, u"mnuLastSummary", u"последних &итогов"_s, &frmGlavnaja::mnuLastSummary_Click);
     item(mnuMode, u"mnuFillBookItem", u"&Заполнение"_s, &frmGlavnaja::mnuFillBookItem_Click);
     item(mnuMode, u"mnuSummaryBookItem", u"Подбить &итоги за..."_s, &frmGlavnaja::mnuSummaryBookItem_Click);
+    item(mnuMode, u"mnuChartItem", u"Налёт по &месяцам"_s, &frmGlavnaja::mnuChartItem_Click);
     mnuMode->addSeparator();
     item(mnuMode, u"mnuCheckBookItem", u"Проверить &аэротетрадь"_s, &frmGlavnaja::mnuCheckBookItem_Click);
     item(mnuMode, u"mnuCurrencyItem", u"&Допуски"_s, &frmGlavnaja::mnuCurrencyItem_Click);
@@ -268,6 +270,23 @@ void frmGlavnaja::mnuCheckBookItem_Click() {
     const auto checked = checkLogbookFile(logbookFilePath(m_programDir, m_state.LogbookFileName));
     if (checked) window->showReport(checked.value());
     else window->showFailure(checked.error().text());
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// "Налёт по месяцам": the chart of the hours of a year, this year first, read anew at each opening.
+void frmGlavnaja::mnuChartItem_Click() {
+    auto* window = findChild<HoursChartWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window) {
+        window = new HoursChartWindow(
+            [this](int year) { return yearHoursOfLogbook(logbookFilePath(m_programDir, m_state.LogbookFileName), year); },
+            today().year(), this);
+        window->setWindowFlag(Qt::Window);
+        m_windows.add(window);
+        centreOver(window, this);
+    }
+    window->reload();
     window->show();
     window->raise();
     window->activateWindow();
