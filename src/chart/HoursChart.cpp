@@ -314,7 +314,7 @@ Status writeHoursChart(const HoursChartModel& model, const QString& path, const 
     if (!isHoursChartFileName(path))
         return Error{u"Рисунок пишется в файл .png или .pdf, а не «%1»."_s.arg(QFileInfo(path).fileName()), {}};
     const auto failed = [&](const QString& why) {
-        return Error{u"Не удалось записать рисунок в файл %1: %2"_s.arg(QDir::toNativeSeparators(path), why), {}};
+        return Error{u"Не удалось записать рисунок в файл %1."_s.arg(QDir::toNativeSeparators(path)), why};
     };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());

@@ -74,7 +74,11 @@ int cmdChart(CliContext& ctx, const QStringList& args) {
         return ExitRefused;
     }
     if (hours->flights() == 0) {
-        ctx.err << u"За %1 год в аэротетради нет полётов с отметкой «Д» или «Н»; рисунок не сделан."_s.arg(year)
+        const QString unmarkedOnly =
+            hours->unmarkedFlights > 0
+                ? u" с отметкой «Д» или «Н» (без неё: %1, в итоги они не входят)"_s.arg(hours->unmarkedFlights)
+                : QString();
+        ctx.err << u"За %1 год в аэротетради нет полётов%2; рисунок не сделан."_s.arg(year).arg(unmarkedOnly)
                 << Qt::endl;
         return ExitRefused;
     }
