@@ -6,7 +6,11 @@
 #include "logbook/LogbookGrid.h"
 #include "support/GeneratedLogbook.h"
 #include "support/HoursFixture.h"
+#include "support/ModalCatcher.h"
 
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -21,6 +25,7 @@ class tst_HoursChartWindow : public QObject {
 private slots:
     void openedFromTheMainMenuOnTheLogbook();
     void missingLogbookIsSaid();
+    void savedAsPngAndPdf();
     void screenshot();
 };
 
@@ -67,6 +72,36 @@ void tst_HoursChartWindow::missingLogbookIsSaid() {
     QVERIFY(!window.view()->model());
     QVERIFY(window.summaryLine()->text().contains(u"ещё нет"_s));
     QVERIFY(!window.findChild<QPushButton*>(u"cmdSave"_s)->isEnabled());
+}
+
+void tst_HoursChartWindow::savedAsPngAndPdf() {
+    QTemporaryDir dir;
+    test::HoursFixture fx;
+    HoursChartWindow window([&](int year) { return yearHours(fx.logbook.flightsSheet(), year); }, 2025);
+    window.reload();
+    window.show();
+    auto* save = window.findChild<QPushButton*>(u"cmdSave"_s);
+    ModalCatcher catcher;
+    const auto saveAs = [&](const QString& name, const QString& filter) {
+        catcher.arm([&](QWidget* box) {
+            auto* dialog = qobject_cast<QFileDialog*>(box);
+            if (!dialog) return;
+            dialog->selectNameFilter(filter);
+            dialog->selectFile(dir.filePath(name));
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept is protected
+        });
+        save->click();
+        QVERIFY(catcher.seen);
+    };
+    // A name without a suffix takes the chosen type's.
+    saveAs(u"налёт"_s, u"Рисунок PNG (*.png)"_s);
+    QImage image;
+    QVERIFY(image.load(dir.filePath(u"налёт.png"_s)));
+    QCOMPARE(image.size(), QSize(1280, 760));
+    saveAs(u"налёт.pdf"_s, u"Документ PDF (*.pdf)"_s);
+    QFile pdf(dir.filePath(u"налёт.pdf"_s));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
 }
 
 // With SKYLEDGER_SCREENSHOT set, saves a picture of the window on a year of a generated logbook.
