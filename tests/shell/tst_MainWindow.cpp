@@ -178,16 +178,16 @@ private slots:
     void unloadRunsTheWindowsCloseHandling() {
         class Stubborn : public QWidget {
         public:
-            explicit Stubborn(int& closeEvents) : m_closeEvents(closeEvents) {}
+            explicit Stubborn(int& closeEvents) : closeEvents_(closeEvents) {}
 
         protected:
             void closeEvent(QCloseEvent* e) override {
-                ++m_closeEvents;
+                ++closeEvents_;
                 e->ignore();
             }
 
         private:
-            int& m_closeEvents;
+            int& closeEvents_;
         };
         WindowRegistry windows;
         int closeEvents = 0;
@@ -263,7 +263,7 @@ private slots:
             ScriptedDialogs dialogs;
             RecordingProgress progress;
             RecordingMainWindow mainWindow;
-            QVERIFY(EnsureLogbook(dir.path(), setupState, dialogs, progress, mainWindow).ok());
+            QVERIFY(ensureLogbook(dir.path(), setupState, dialogs, progress, mainWindow).ok());
         }
         WindowRegistry windows;
         frmGlavnaja w(state, windows, dir.path());
