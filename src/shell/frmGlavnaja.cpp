@@ -12,11 +12,12 @@
 #include "shell/frmAbout.h"
 #include "summaries/Currency.h"
 #include "summaries/LogbookCheck.h"
+#include "summaries/ui/HoursChartWindow.h"
 #include "summaries/ui/LogbookReviewWindows.h"
 #include "summaries/ui/frmResume.h"
 #include "viewer/LogbookViewing.h"
-#include "viewer/frmExcel.h"
 #include "viewer/WorksheetView.h"
+#include "viewer/frmExcel.h"
 #include "viewer/frmViewer.h"
 #include "workbook/biff/XlsReader.h"
 #include "workbook/biff/XlsSave.h"
@@ -135,6 +136,7 @@ void frmGlavnaja::buildMenu() {
     item(mnuShow, u"mnuLastSummary", u"последних &итогов"_s, &frmGlavnaja::viewLastTotals);
     item(mnuMode, u"mnuFillBookItem", u"&Заполнение"_s, &frmGlavnaja::fillLogbook);
     item(mnuMode, u"mnuSummaryBookItem", u"Подбить &итоги за..."_s, &frmGlavnaja::openSummaries);
+    item(mnuMode, u"mnuChartItem", u"Налёт по &месяцам"_s, &frmGlavnaja::showHoursChart);
     mnuMode->addSeparator();
     item(mnuMode, u"mnuCheckBookItem", u"Проверить &аэротетрадь"_s, &frmGlavnaja::checkLogbook);
     item(mnuMode, u"mnuCurrencyItem", u"&Допуски"_s, &frmGlavnaja::showCurrency);
@@ -268,6 +270,25 @@ void frmGlavnaja::checkLogbook() {
     const auto checked = checkLogbookFile(logbookFilePath(programDir_, state_.LogbookFileName));
     if (checked) window->showReport(checked.value());
     else window->showFailure(checked.error().text());
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// "Налёт по месяцам": the chart of the hours of a year, this year first, read anew at each opening.
+void frmGlavnaja::showHoursChart() {
+    auto* window = findChild<HoursChartWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window) {
+        window = new HoursChartWindow(
+            [this](int year) {
+                return yearHoursOfLogbook(logbookFilePath(programDir_, state_.LogbookFileName), year);
+            },
+            today().year(), this);
+        window->setWindowFlag(Qt::Window);
+        windows_.add(window);
+        centreOver(window, this);
+    }
+    window->reload();
     window->show();
     window->raise();
     window->activateWindow();

@@ -61,6 +61,7 @@ public slots:
     void viewFlights();    // "Просмотр" → "подённого налёта"
     void viewLastTotals(); // "Просмотр" → "последних итогов"
     void openSummaries();  // "Подбить итоги за..."
+    void showHoursChart(); // "Налёт по месяцам"
     void checkLogbook();   // "Проверить аэротетрадь"
     void showCurrency();   // "Допуски"
     void quitProgram();    // "Выход": the quit sequence
