@@ -14,6 +14,7 @@
 #include "summaries/LogbookCheck.h"
 #include "summaries/ui/LogbookReviewWindows.h"
 #include "summaries/ui/frmResume.h"
+#include "summaries/ui/frmSquadron.h"
 #include "viewer/LogbookViewing.h"
 #include "viewer/frmExcel.h"
 #include "viewer/WorksheetView.h"
@@ -135,6 +136,7 @@ void frmGlavnaja::buildMenu() {
     item(mnuShow, u"mnuLastSummary", u"последних &итогов"_s, &frmGlavnaja::mnuLastSummary_Click);
     item(mnuMode, u"mnuFillBookItem", u"&Заполнение"_s, &frmGlavnaja::mnuFillBookItem_Click);
     item(mnuMode, u"mnuSummaryBookItem", u"Подбить &итоги за..."_s, &frmGlavnaja::mnuSummaryBookItem_Click);
+    item(mnuMode, u"mnuSquadronItem", u"Сводка &эскадрильи…"_s, &frmGlavnaja::mnuSquadronItem_Click);
     mnuMode->addSeparator();
     item(mnuMode, u"mnuCheckBookItem", u"Проверить &аэротетрадь"_s, &frmGlavnaja::mnuCheckBookItem_Click);
     item(mnuMode, u"mnuCurrencyItem", u"&Допуски"_s, &frmGlavnaja::mnuCurrencyItem_Click);
@@ -268,6 +270,21 @@ void frmGlavnaja::mnuCheckBookItem_Click() {
     const auto checked = checkLogbookFile(logbookFilePath(m_programDir, m_state.LogbookFileName));
     if (checked) window->showReport(checked.value());
     else window->showFailure(checked.error().text());
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// "Сводка эскадрильи…": a window of its own beside the main window, kept while the program runs.
+void frmGlavnaja::mnuSquadronItem_Click() {
+    auto* window = findChild<frmSquadron*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window) {
+        window = new frmSquadron(m_dialogs, this);
+        window->setWindowFlag(Qt::Window);
+        window->today = [this] { return today(); };
+        m_windows.add(window);
+        centreOver(window, this);
+    }
     window->show();
     window->raise();
     window->activateWindow();

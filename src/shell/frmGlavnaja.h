@@ -61,6 +61,7 @@ public slots:
     void mnuFlightShift_Click();     // "Просмотр" → "подённого налёта"
     void mnuLastSummary_Click();     // "Просмотр" → "последних итогов"
     void mnuSummaryBookItem_Click(); // "Подбить итоги за..."
+    void mnuSquadronItem_Click();    // "Сводка эскадрильи…"
     void mnuCheckBookItem_Click();   // "Проверить аэротетрадь"
     void mnuCurrencyItem_Click();    // "Допуски"
     void mnuQuitItem_Click();        // "Выход": the quit sequence

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+#include <vector>
+
 namespace skyledger {
 
 class Progress;
@@ -7,6 +12,27 @@ struct SharedState;
 namespace xls {
 class Worksheet;
 }
+
+// The sums of one category of the breakdown: F-J and O as they stand, Q-S as whole numbers.
+struct CategorySums {
+    double flights = 0;                               // F
+    double total = 0, hood = 0, smu = 0, clouds = 0; // G-J, days
+    double takeoffsMinimum = 0;                       // O
+    double approaches = 0, landings = 0, landingsMinimum = 0; // Q-S
+    int matching = 0; // the flights that passed the category's test
+
+    CategorySums& operator+=(const CategorySums& other);
+};
+
+// Totals category `category` (0-9) of the flights whose blocks start at `rows` of `sheet`, judged
+// for a selection of `type`; `onRow(i)` follows the scan. Reads the sheet only: the breakdown and
+// the squadron summary both total through it.
+CategorySums sumCategory(const xls::Worksheet& sheet, const std::vector<int>& rows, int category,
+                         const QString& type, const std::function<void(int)>& onRow = {});
+
+// The day and the night totals of the breakdown (categories 4 and 9).
+inline constexpr int kDayTotalCategory = 4;
+inline constexpr int kNightTotalCategory = 9;
 
 // One category of the day and night breakdown: totals the selected flights on the selection
 // sheet that pass category CategoryIndex's test (F-J and O as they stand, Q-S as whole numbers)
