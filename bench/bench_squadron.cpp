@@ -1,6 +1,7 @@
 // The squadron summary of 50 logbooks of 2,000 flights each, beside reading the same files once
 // on all cores: the summary should cost little more than the reading it cannot avoid.
 #include "base/ParallelRun.h"
+#include "base/SharedState.h"
 #include "summaries/SquadronSummary.h"
 #include "support/GeneratedLogbook.h"
 #include "workbook/biff/XlsReader.h"
@@ -73,6 +74,25 @@ void BM_SquadronSummary(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_SquadronSummary)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The parts of one logbook's share, on one core: reading it, then totalling the period in memory.
+void BM_OneLogbookRead(benchmark::State& st) {
+    for (auto _ : st)
+        if (!xls::loadWorkbook(squadron().logbooks[0])) st.SkipWithError("the logbook was not read");
+}
+BENCHMARK(BM_OneLogbookRead)->Unit(benchmark::kMillisecond);
+
+void BM_OneLogbookPeriodTotals(benchmark::State& st) {
+    const auto book = xls::loadWorkbook(squadron().logbooks[0]);
+    SharedState state;
+    ApplyPeriodStep(kPeriod, kToday, state);
+    const FreePeriod period{QDate(1999, 1, 1), QDate(2000, 12, 31)};
+    for (auto _ : st) {
+        const auto totals = logbookPeriodTotals(book.value(), kPeriod, period, state);
+        benchmark::DoNotOptimize(totals.ok());
+    }
+}
+BENCHMARK(BM_OneLogbookPeriodTotals)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -34,25 +34,35 @@ CategorySums& CategorySums::operator+=(const CategorySums& other) {
     return *this;
 }
 
-CategorySums sumCategory(const xls::Worksheet& sheet, const std::vector<int>& rows, int category,
-                         const QString& type, const std::function<void(int)>& onRow) {
-    CategorySums sums;
+std::vector<CategorySums> sumCategories(const xls::Worksheet& sheet, const std::vector<int>& rows,
+                                        const std::vector<int>& categories, const std::optional<QString>& type,
+                                        const std::function<void(int)>& onRow) {
+    std::vector<CategorySums> sums(categories.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int row = rows[i];
         const FlightMarks marks{cellText(sheet, row, colB), cellText(sheet, row, colC),
                                 cellText(sheet, row, colD), cellText(sheet, row, colE)};
-        if (flightInCategory(category, marks, type)) {
-            sums.flights += summedNumber(sheet, row, kColFlights);
-            sums.total += summedNumber(sheet, row, kColTotalTime);
-            sums.hood += summedNumber(sheet, row, kColHoodTime);
-            sums.smu += summedNumber(sheet, row, kColSmuTime);
-            sums.clouds += summedNumber(sheet, row, kColCloudTime);
-            sums.takeoffsMinimum += summedNumber(sheet, row, kColTakeoffsMin);
-            // The selection has checked these cells: empty or a number that rounds into 16 bits.
-            sums.approaches += roundHalfEven(summedNumber(sheet, row, kColApproaches));
-            sums.landings += roundHalfEven(summedNumber(sheet, row, kColLandings));
-            sums.landingsMinimum += roundHalfEven(summedNumber(sheet, row, kColLandingsMin));
-            ++sums.matching;
+        const QString& judgedType = type ? *type : marks.aircraftType;
+        const bool judged = type || !judgedType.isEmpty();
+        bool read = false;
+        CategorySums flight;
+        for (std::size_t k = 0; judged && k < categories.size(); ++k) {
+            if (!flightInCategory(categories[k], marks, judgedType)) continue;
+            if (!read) {
+                flight.flights = summedNumber(sheet, row, kColFlights);
+                flight.total = summedNumber(sheet, row, kColTotalTime);
+                flight.hood = summedNumber(sheet, row, kColHoodTime);
+                flight.smu = summedNumber(sheet, row, kColSmuTime);
+                flight.clouds = summedNumber(sheet, row, kColCloudTime);
+                flight.takeoffsMinimum = summedNumber(sheet, row, kColTakeoffsMin);
+                // The selection has checked these cells: empty or a number that rounds into 16 bits.
+                flight.approaches = roundHalfEven(summedNumber(sheet, row, kColApproaches));
+                flight.landings = roundHalfEven(summedNumber(sheet, row, kColLandings));
+                flight.landingsMinimum = roundHalfEven(summedNumber(sheet, row, kColLandingsMin));
+                flight.matching = 1;
+                read = true;
+            }
+            sums[k] += flight;
         }
         if (onRow) onRow(static_cast<int>(i));
     }
@@ -78,8 +88,9 @@ void BreakdownCategory(xls::Worksheet& selection, SharedState& state, Progress& 
     std::vector<int> flights;
     for (int r = 0; r < rows; r += 2)
         flights.push_back(kFirstEntryRow + r);
-    const CategorySums sums = sumCategory(selection, flights, category, state.FirstAircraftType,
-                                          [&progress](int i) { progress.setValue(2 * i); });
+    const CategorySums sums = sumCategories(selection, flights, {category}, state.FirstAircraftType,
+                                            [&progress](int i) { progress.setValue(2 * i); })
+                                  .front();
 
     if (sums.matching > 0) {
         progress.setStatus(u"Вставка формул суммирования...."_s);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace skyledger {
@@ -24,11 +25,14 @@ struct CategorySums {
     CategorySums& operator+=(const CategorySums& other);
 };
 
-// Totals category `category` (0-9) of the flights whose blocks start at `rows` of `sheet`, judged
-// for a selection of `type`; `onRow(i)` follows the scan. Reads the sheet only: the breakdown and
-// the squadron summary both total through it.
-CategorySums sumCategory(const xls::Worksheet& sheet, const std::vector<int>& rows, int category,
-                         const QString& type, const std::function<void(int)>& onRow = {});
+// Totals categories (0-9) of the flights whose blocks start at `rows` of `sheet`, all in one pass,
+// one CategorySums per category given. A flight is judged for a selection of `type`, or, with no
+// type given, for its own type: the sums over every type flown (a flight without a type counts
+// nowhere, as it never equals a selection's type). `onRow(i)` follows the scan. Reads the sheet
+// only: the breakdown and the squadron summary both total through it.
+std::vector<CategorySums> sumCategories(const xls::Worksheet& sheet, const std::vector<int>& rows,
+                                        const std::vector<int>& categories, const std::optional<QString>& type,
+                                        const std::function<void(int)>& onRow = {});
 
 // The day and the night totals of the breakdown (categories 4 and 9).
 inline constexpr int kDayTotalCategory = 4;

@@ -131,18 +131,12 @@ Result<PilotTotals> logbookPeriodTotals(const xls::Workbook& book, const PeriodC
     const auto selected = selectPeriodFlights(*flights, choice.option, state, period, progress, {});
     if (!selected) return selected.error();
 
-    // Each type is totalled as a run over that type alone would total it; a flight without a type
-    // is no type's and, as in those runs, counts nowhere.
-    QStringList types;
-    for (int row : selected.value()) {
-        const QString type = cellText(*flights, row, kColType);
-        if (!type.isEmpty() && !types.contains(type)) types << type;
-    }
+    // Each flight is judged for its own type: each type totalled as a run over that type alone
+    // would total it, and the types added up.
+    const auto sums = sumCategories(*flights, selected.value(), {kDayTotalCategory, kNightTotalCategory}, std::nullopt);
     PilotTotals totals;
-    for (const QString& type : std::as_const(types)) {
-        totals.day += sumCategory(*flights, selected.value(), kDayTotalCategory, type);
-        totals.night += sumCategory(*flights, selected.value(), kNightTotalCategory, type);
-    }
+    totals.day = sums[0];
+    totals.night = sums[1];
     return totals;
 }
 
