@@ -10,7 +10,7 @@ import re
 import sys
 
 CORE = ["base", "workbook/model", "workbook/format", "workbook/formula", "workbook/biff",
-        "workbook/edit", "reference", "entry", "logbook", "summaries"]
+        "workbook/edit", "reference", "logbook", "entry", "summaries"]
 # Core layers stand on the ones before them, in this order.
 ALLOWED = {layer: set(CORE[: i + 1]) for i, layer in enumerate(CORE)}
 # The painter (QtGui) stands on the whole core; the CLI on the core and the painter, never widgets.

@@ -120,7 +120,7 @@ QString enterField(EntryForm& form, SharedState& state, const QString& name, con
         return {};
     }
     // The drop-downs take only their entries (or nothing).
-    if (DropDown* box = name == u"cboTyp" ? &form.cboTyp : name == u"cboSys" ? &form.cboSys : nullptr) {
+    if (DropDown* box = form.dropDown(name)) {
         if (!value.isEmpty() && !box->items.contains(value))
             return (box == &form.cboTyp ? u"Тип самолёта "_s : u"Система посадки "_s) + quotedInput(value) +
                    u" не из списка: "_s +

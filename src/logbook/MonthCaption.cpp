@@ -62,4 +62,8 @@ QString MonthCaption(CaptionContext context, const SharedState& state) {
     return monthName(state.CaptionMonth) + u"  "_s + captionYear(state.FlightDate) + u" г."_s;
 }
 
+QString flightMonthCaption(const QString& flightDateText) {
+    return monthName(flightDateText.mid(3, 2)) + u"  "_s + captionYear(flightDateText) + u" г."_s;
+}
+
 } // namespace skyledger

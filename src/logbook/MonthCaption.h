@@ -33,4 +33,7 @@ std::optional<QDate> monthOfCaption(const QString& caption);
 // for the year options YearCaption as it is.
 QString MonthCaption(CaptionContext context, const SharedState& state);
 
+// The caption of the month a flight dated dd.mm.yy opens on the flight sheet ("Сентябрь  2004 г.").
+QString flightMonthCaption(const QString& flightDateText);
+
 } // namespace skyledger
