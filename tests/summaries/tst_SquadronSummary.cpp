@@ -229,6 +229,15 @@ void tst_SquadronSummary::figuresMatchAnIndependentSumAndTheTotalsRun() {
 void tst_SquadronSummary::damagedLogbooksAreListedAndTheOthersSummed() {
     Squadron squadron;
     const QString out = squadron.dir.filePath(u"Сводка.xls"_s);
+    const auto contents = [&] {
+        QList<QByteArray> all;
+        for (const QString& path : {squadron.petrov, squadron.sidorov, squadron.garbage, squadron.noFlightSheet}) {
+            QFile f(path);
+            all << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+        }
+        return all;
+    };
+    const QList<QByteArray> before = contents();
     const auto run = test::runCli({u"--json"_s, u"squadron"_s, u"--period"_s, u"range"_s, u"--from"_s, u"01.09.04"_s,
                                    u"--to"_s, u"30.09.04"_s, u"--out"_s, out, squadron.petrov, squadron.garbage,
                                    squadron.sidorov, squadron.noFlightSheet},
@@ -265,6 +274,9 @@ void tst_SquadronSummary::damagedLogbooksAreListedAndTheOthersSummed() {
     QCOMPARE(sidorov, expected);
     QCOMPARE(sidorov[u"total"].toString(), u"27:32"_s); // hours beyond a day are not wrapped
     QVERIFY(QFile::exists(out));
+    // The logbooks are only read: no byte changed, no backup or lock left beside them.
+    QCOMPARE(contents(), before);
+    QCOMPARE(QDir(squadron.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
 }
 
 void tst_SquadronSummary::writtenWorkbookReadByXlrd() {
