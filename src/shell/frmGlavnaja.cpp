@@ -15,6 +15,7 @@
 #include "summaries/ui/HoursChartWindow.h"
 #include "summaries/ui/LogbookReviewWindows.h"
 #include "summaries/ui/frmResume.h"
+#include "summaries/ui/frmSquadron.h"
 #include "viewer/LogbookViewing.h"
 #include "viewer/WorksheetView.h"
 #include "viewer/frmExcel.h"
@@ -137,6 +138,7 @@ void frmGlavnaja::buildMenu() {
     item(mnuMode, u"mnuFillBookItem", u"&Заполнение"_s, &frmGlavnaja::fillLogbook);
     item(mnuMode, u"mnuSummaryBookItem", u"Подбить &итоги за..."_s, &frmGlavnaja::openSummaries);
     item(mnuMode, u"mnuChartItem", u"Налёт по &месяцам"_s, &frmGlavnaja::showHoursChart);
+    item(mnuMode, u"mnuSquadronItem", u"Сводка &эскадрильи…"_s, &frmGlavnaja::showSquadronSummary);
     mnuMode->addSeparator();
     item(mnuMode, u"mnuCheckBookItem", u"Проверить &аэротетрадь"_s, &frmGlavnaja::checkLogbook);
     item(mnuMode, u"mnuCurrencyItem", u"&Допуски"_s, &frmGlavnaja::showCurrency);
@@ -289,6 +291,21 @@ void frmGlavnaja::showHoursChart() {
         centreOver(window, this);
     }
     window->reload();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// "Сводка эскадрильи…": a window of its own beside the main window, kept while the program runs.
+void frmGlavnaja::showSquadronSummary() {
+    auto* window = findChild<frmSquadron*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window) {
+        window = new frmSquadron(dialogs_, this);
+        window->setWindowFlag(Qt::Window);
+        window->today = [this] { return today(); };
+        windows_.add(window);
+        centreOver(window, this);
+    }
     window->show();
     window->raise();
     window->activateWindow();

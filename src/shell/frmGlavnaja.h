@@ -57,15 +57,16 @@ public:
 
 public slots:
     // "Режим работы".
-    void fillLogbook();    // "Заполнение"
-    void viewFlights();    // "Просмотр" → "подённого налёта"
-    void viewLastTotals(); // "Просмотр" → "последних итогов"
-    void openSummaries();  // "Подбить итоги за..."
-    void showHoursChart(); // "Налёт по месяцам"
-    void checkLogbook();   // "Проверить аэротетрадь"
-    void showCurrency();   // "Допуски"
-    void quitProgram();    // "Выход": the quit sequence
-    void showBackups();    // "Резервные копии…"
+    void fillLogbook();         // "Заполнение"
+    void viewFlights();         // "Просмотр" → "подённого налёта"
+    void viewLastTotals();      // "Просмотр" → "последних итогов"
+    void openSummaries();       // "Подбить итоги за..."
+    void showHoursChart();      // "Налёт по месяцам"
+    void showSquadronSummary(); // "Сводка эскадрильи…"
+    void checkLogbook();        // "Проверить аэротетрадь"
+    void showCurrency();        // "Допуски"
+    void quitProgram();         // "Выход": the quit sequence
+    void showBackups();         // "Резервные копии…"
     // "Справка".
     void showAbout(); // "о программе"
     void showHelp();  // "помощь"
