@@ -237,7 +237,9 @@ private:
         for (int s = 0; s < book_.sheetCount(); ++s)
             for (int r = 0; r < book_.sheet(s).rowCount(); ++r)
                 cells += qsizetype(book_.sheet(s).rowCells(r).size());
-        return 16384 + cells * 14 + strings_.size() * 16;
+        // With room for the compound file around the stream, which is built in the same buffer.
+        const qsizetype stream = 16384 + cells * 14 + strings_.size() * 16;
+        return stream + stream / 64 + 8192;
     }
 
     // --- globals ---------------------------------------------------------------------------------
@@ -995,11 +997,11 @@ private:
 } // namespace
 
 QByteArray writeWorkbook(const Workbook& book) {
-    const QByteArray stream = WorkbookWriter(book).write();
     CfbEntry workbook;
     workbook.path = u"Workbook"_s;
-    workbook.data = stream;
-    QList<CfbEntry> entries{workbook};
+    workbook.data = WorkbookWriter(book).write();
+    QList<CfbEntry> entries;
+    entries.append(std::move(workbook));
     QByteArray rootClsid;
     for (const RawRecord& record : book.records) {
         std::optional<CfbEntry> entry = otherStreamEntry(record);
@@ -1009,7 +1011,7 @@ QByteArray writeWorkbook(const Workbook& book) {
         else
             entries.append(*entry);
     }
-    return CompoundFile::write(entries, rootClsid);
+    return CompoundFile::write(std::move(entries), rootClsid);
 }
 
 Status writeWorkbook(const Workbook& book, QIODevice& device) {
