@@ -28,6 +28,8 @@ QString usageText() {
            u"  undo                            отменить последнюю запись в аэротетрадь\n"
            u"  chart --year ГГГГ --out ФАЙЛ.png|ФАЙЛ.pdf\n"
            u"                                  налёт года по месяцам: рисунок и цифры\n"
+           u"  squadron --period ПЕРИОД [--from ДАТА --to ДАТА] --out СВОДКА.xls АЭРОТЕТРАДЬ.xls|ПАПКА ...\n"
+           u"                                  сводка налёта лётчиков эскадрильи за период\n"
            u"Коды завершения: 0 успех, 1 отказ (с сообщением), 2 неверные аргументы.\n"_s;
 }
 
@@ -40,6 +42,7 @@ int runCli(const QStringList& args, const QString& defaultDir, const QDate& toda
         {u"check"_s, cmdCheck}, {u"currency"_s, cmdCurrency},
         {u"backups"_s, cmdBackups}, {u"undo"_s, cmdUndo},
         {u"chart"_s, cmdChart},
+        {u"squadron"_s, cmdSquadron},
     };
 
     CliContext ctx{defaultDir, today, false, out, err};
