@@ -69,7 +69,7 @@ Flight flightOn(const QString& date) {
 QString makeLogbook(const QTemporaryDir& dir) {
     SharedState state;
     RecordingProgress progress;
-    xls::Workbook book = BuildNewLogbook(state, progress);
+    xls::Workbook book = buildNewLogbook(state, progress);
     for (const QString& date : {u"24.09.04"_s, u"25.09.04"_s})
         if (!writeFlight(book, flightOn(date)).ok()) std::abort();
     xls::Worksheet& sheet = *book.sheet(u"Лист1"_s);

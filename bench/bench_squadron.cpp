@@ -85,7 +85,7 @@ BENCHMARK(BM_OneLogbookRead)->Unit(benchmark::kMillisecond);
 void BM_OneLogbookPeriodTotals(benchmark::State& st) {
     const auto book = xls::loadWorkbook(squadron().logbooks[0]);
     SharedState state;
-    ApplyPeriodStep(kPeriod, kToday, state);
+    applyPeriodStep(kPeriod, kToday, state);
     const FreePeriod period{QDate(1999, 1, 1), QDate(2000, 12, 31)};
     for (auto _ : st) {
         const auto totals = logbookPeriodTotals(book.value(), kPeriod, period, state);

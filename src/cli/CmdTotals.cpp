@@ -87,16 +87,17 @@ int cmdTotals(CliContext& ctx, const QStringList& args) {
         dialogs,
         progress,
         mainWindow,
-        [&] { return bool(EnsureLogbook(ctx.programDir, state, dialogs, progress, mainWindow)); },
+        [&] { return bool(ensureLogbook(ctx.programDir, state, dialogs, progress, mainWindow)); },
         {},
         {},
         [&](const xls::Workbook& book, int sheetIndex) {
             Status written =
                 writeRangeToPdf(book.sheet(sheetIndex), totalsPrintRange(), pdfPath, totalsDocumentTitle());
-            if (written) dialogs.tell(totalsPrintTitle(), totalsPdfSavedText(pdfPath), MessageIcon::Information);
+            if (written)
+                dialogs.tell(totalsPrintTitle(), totalsPdfSavedText(pdfPath), MessageIcon::Information);
             return written;
         }};
-    const TotalsOutcome outcome = RunTotals(choice, env);
+    const TotalsOutcome outcome = runTotals(choice, env);
     const bool done = outcome == TotalsOutcome::Shown || outcome == TotalsOutcome::Printed;
 
     // The totals block as the sheet shows it, read back from the saved file.

@@ -62,7 +62,7 @@ struct EntryForm {
     QString txtHpol, txtHmin;
     // Flight date, dd.mm.yy once checked.
     QString txtDate;
-    // Seat: front/rear, for Су-24 left/right (the captions follow the type, see cboTyp_LostFocus).
+    // Seat: front/rear, for Су-24 left/right (the captions follow the type, see updateSeatCaptions).
     bool optForward = false, optBack = false;
     QString optForwardCaption = QStringLiteral("переднее");
     QString optBackCaption = QStringLiteral("заднее");

@@ -94,7 +94,7 @@ Result<QString> undoLastWrite(const QString& logbookPath) {
     return last->backupId;
 }
 
-bool UndoLastRecording(const QString& logbookPath, UserDialogs& dialogs) {
+bool undoLastRecording(const QString& logbookPath, UserDialogs& dialogs) {
     const QString title = u"Отмена записи"_s;
     if (!dialogs.askYesNo(title,
                           u"Отменить последнюю запись в аэротетрадь? Файл станет таким, каким был до неё; "

@@ -155,7 +155,7 @@ Font logbookFont() {
     return font;
 }
 
-void FormatLogbookSheet(Worksheet& sheet, int sheetNumber, Int16& progressStep, Progress& progress) {
+void formatLogbookSheet(Worksheet& sheet, int sheetNumber, Int16& progressStep, Progress& progress) {
     const auto step = [&] {
         progressStep += Int16(1);
         progress.setValue(progressStep);

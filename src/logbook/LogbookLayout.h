@@ -19,6 +19,6 @@ xls::Font logbookFont();
 // the thick lower edge of the header and right edge of column U, and the panes frozen at M7; with
 // sheetNumber 1 (Лист1) also the two empty record blocks of rows 7-8 and 9-10. Advances
 // progressStep by one per step (12 for the header, 12 more on Лист1) and shows each value.
-void FormatLogbookSheet(xls::Worksheet& sheet, int sheetNumber, Int16& progressStep, Progress& progress);
+void formatLogbookSheet(xls::Worksheet& sheet, int sheetNumber, Int16& progressStep, Progress& progress);
 
 } // namespace skyledger

@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
+#include <future>
+
 using namespace Qt::StringLiterals;
 
 namespace skyledger {
@@ -32,6 +36,29 @@ Result<FileState> readFileState(const QString& path) {
     Result<QByteArray> bytes = xls::readWorkbookFile(path);
     if (!bytes) return bytes.error();
     return FileState{std::move(bytes.value()), info.lastModified()};
+}
+
+// Whether the file at `path` still holds `expected` (nullopt: no file). A file of the same size is
+// compared piece by piece, so a big logbook is not held twice; anything else is read whole, which
+// also tells why it cannot be read.
+Result<bool> fileStillHolds(const QString& path, const std::optional<QByteArray>& expected) {
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!expected || !info.exists() || !info.isFile() || info.size() != expected->size() ||
+        !file.open(QIODevice::ReadOnly)) {
+        auto now = readFileState(path);
+        if (!now) return now.error();
+        return now->bytes == expected;
+    }
+    constexpr qsizetype kPiece = 1 << 16;
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    for (qsizetype at = 0; at < expected->size();) {
+        const qint64 n = file.read(piece.data(), std::min(kPiece, expected->size() - at));
+        if (n <= 0 || std::memcmp(piece.constData(), expected->constData() + at, size_t(n)) != 0) return false;
+        at += qsizetype(n);
+    }
+    char more;
+    return file.read(&more, 1) <= 0; // nor has it grown since
 }
 
 LogbookFingerprint fingerprintOf(const FileState& state) {
@@ -85,13 +112,16 @@ Result<LogbookSaved> LogbookWrite::save(const xls::Workbook& book, UndoRecord un
 Result<LogbookSaved> LogbookWrite::saveBytes(const QByteArray& fileBytes, UndoRecord undo) {
     if (Status r = read(); !r) return r.error();
     // Another program (a spreadsheet program ignores our lock) may have saved since we read.
-    auto now = readFileState(path_);
-    if (!now) return now.error();
-    if (now->bytes != bytes_)
+    auto unchanged = fileStillHolds(path_, bytes_);
+    if (!unchanged) return unchanged.error();
+    if (!unchanged.value())
         return Error{u"Аэротетрадь %1 изменена другой программой после того, как её прочитали. Ничего не "
                      u"записано: повторите, чтобы работать с новым файлом."_s.arg(QDir::toNativeSeparators(path_)),
                      {}};
 
+    // The fingerprint of what is written is hashed meanwhile: the copy and the file wait on the disk.
+    std::future<QByteArray> writtenHash =
+        std::async(std::launch::async, [fileBytes] { return contentHash(fileBytes); });
     LogbookSaved saved;
     if (bytes_) {
         auto kept = keepBackup(path_, *bytes_, clock()());
@@ -106,7 +136,7 @@ Result<LogbookSaved> LogbookWrite::saveBytes(const QByteArray& fileBytes, UndoRe
     }
     bytes_ = fileBytes;
     modified_ = QFileInfo(path_).lastModified();
-    saved.written = fingerprint();
+    saved.written = {true, fileBytes.size(), modified_, writtenHash.get()};
 
     std::optional<LastWrite> last;
     if (undo == UndoRecord::Remember && saved.backupId)

@@ -47,7 +47,7 @@ std::optional<QDate> monthOfCaption(const QString& caption) {
     return std::nullopt;
 }
 
-QString MonthCaption(CaptionContext context, const SharedState& state) {
+QString monthCaption(CaptionContext context, const SharedState& state) {
     switch (context) {
     case CaptionContext::CurrentYear:
     case CaptionContext::LastYear:

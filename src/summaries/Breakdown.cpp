@@ -76,7 +76,7 @@ int selectedRowCount(const xls::Worksheet& selection) {
     return rows;
 }
 
-void BreakdownCategory(xls::Worksheet& selection, SharedState& state, Progress& progress) {
+void breakDownByCategory(xls::Worksheet& selection, SharedState& state, Progress& progress) {
     const int category = state.CategoryIndex.value();
     // The row count is an int here: the shared 16-bit value keeps it only while it fits.
     const int rows = selectedRowCount(selection);

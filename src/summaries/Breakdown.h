@@ -43,7 +43,7 @@ inline constexpr int kNightTotalCategory = 9;
 // and writes the label and the sums as values in row 7 + SelectedRowCount + CategoryIndex of the
 // selection sheet; a category without flights leaves its row empty. Category 0 counts the selected
 // flights first. Advances CategoryIndex. The sums are made in memory, so no scratch sheet is used.
-void BreakdownCategory(xls::Worksheet& selection, SharedState& state, Progress& progress);
+void breakDownByCategory(xls::Worksheet& selection, SharedState& state, Progress& progress);
 
 // The number of rows the selected flights take on the selection sheet (2 per flight), as
 // category 0 counted it; kept as an int so that a selection of any size is totalled.

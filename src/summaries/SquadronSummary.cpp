@@ -149,7 +149,7 @@ Result<SquadronSummary> summariseSquadron(const QStringList& logbooks, const Per
         period = read.value();
     }
     SharedState state;
-    ApplyPeriodStep(choice, today, state);
+    applyPeriodStep(choice, today, state);
 
     std::vector<std::optional<Result<PilotTotals>>> results(static_cast<std::size_t>(logbooks.size()));
     runInParallel(static_cast<int>(logbooks.size()), [&](int i) {

@@ -92,12 +92,23 @@ private slots:
         QVERIFY2(run.status == 0, qPrintable(run.err));
     }
 
+    void aFileChangedBetweenReadAndSaveIsNotOverwritten_data() {
+        QTest::addColumn<bool>("sameSize");
+        QTest::newRow("grown by a byte") << false;
+        // Compared piece by piece: the change lies in the last piece.
+        QTest::newRow("last byte changed") << true;
+    }
     void aFileChangedBetweenReadAndSaveIsNotOverwritten() {
+        QFETCH(bool, sameSize);
         auto write = LogbookWrite::begin(logbook);
         QVERIFY(write.ok());
         auto book = write->load();
         QVERIFY(book.ok());
-        const QByteArray outside = test::fileBytes(logbook) + "x";
+        QByteArray outside = test::fileBytes(logbook);
+        if (sameSize)
+            outside.back() = char(outside.back() ^ 0x01);
+        else
+            outside += "x";
         QVERIFY(writeBytes(logbook, outside));
         const auto saved = write->save(book.value());
         QVERIFY(!saved.ok());

@@ -58,7 +58,7 @@ private slots:
         state.FlightDate = flightDate;
         state.PeriodKey = periodKey;
         state.YearCaption = yearCaption;
-        QTEST(MonthCaption(context, state), "caption");
+        QTEST(skyledger::monthCaption(context, state), "caption");
     }
 
     void monthNames() {

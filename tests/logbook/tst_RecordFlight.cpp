@@ -33,7 +33,7 @@ enum { A = 0, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U };
 xls::Workbook newLogbook() {
     SharedState state;
     RecordingProgress progress;
-    return BuildNewLogbook(state, progress);
+    return buildNewLogbook(state, progress);
 }
 
 // A computed Л-39 flight as the calculation leaves form and state: pilot in command, front seat, day.

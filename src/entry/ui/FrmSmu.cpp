@@ -104,7 +104,7 @@ FrmSmu::FrmSmu(SharedState& state, UserDialogs& dialogs, ReferenceTables& tables
     setWindowTitle(applicationTitle());
     buildControls();
     connectHandlers();
-    setEntryForm(EntryForm()); // Form_Load: the entries, everything off and hidden
+    setEntryForm(EntryForm()); // As loaded: the entries, everything off and hidden
 }
 
 void FrmSmu::buildControls() {
@@ -380,15 +380,17 @@ void FrmSmu::connectHandlers() {
         // While a procedure of the form waits in a message box, a tick would change the form under
         // it and be overwritten when it ends; the blinking goes on once the message is closed.
         if (running_) return;
-        run([this](EntryForm& form, UserDialogs&) { tmrAlarm_Timer(form, state_); });
+        run([this](EntryForm& form, UserDialogs&) { blinkDateField(form, state_); });
     });
 
     connect(cmdOK_, &QPushButton::clicked, this, [this] {
-        run([this](EntryForm& form, UserDialogs& dialogs) { cmdOK_Click(form, state_, dialogs, tables_); });
+        run([this](EntryForm& form, UserDialogs& dialogs) {
+            calculateFlight(form, state_, dialogs, tables_);
+        });
     });
     connect(cmdChangeDate_, &QPushButton::clicked, this, [this] {
         run([this](EntryForm& form, UserDialogs& dialogs) {
-            AskFlightDate(form, state_, dialogs, today_());
+            askFlightDate(form, state_, dialogs, today_());
         });
     });
     connect(cmdWrite_, &QPushButton::clicked, this, [this] {
@@ -413,7 +415,7 @@ void FrmSmu::connectHandlers() {
     addAction(undo);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(undo, &QAction::triggered, this,
-            [this] { UndoLastRecording(logbookFilePath(programDir_, logbookFileName()), dialogs_); });
+            [this] { undoLastRecording(logbookFilePath(programDir_, logbookFileName()), dialogs_); });
 }
 
 bool FrmSmu::startEntry() {
@@ -497,9 +499,9 @@ bool FrmSmu::eventFilter(QObject* watched, QEvent* event) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         const bool withinForm = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
         if (withinForm && watched == cboTyp_ && event->type() == QEvent::FocusOut)
-            run([](EntryForm& form, UserDialogs&) { cboTyp_LostFocus(form); });
+            run([](EntryForm& form, UserDialogs&) { updateSeatCaptions(form); });
         else if (withinForm && watched == txtDate_ && event->type() == QEvent::FocusIn)
-            run([](EntryForm& form, UserDialogs&) { txtDate_GotFocus(form); });
+            run([](EntryForm& form, UserDialogs&) { stopDateBlinking(form); });
     }
     return QWidget::eventFilter(watched, event);
 }

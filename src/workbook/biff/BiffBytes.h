@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -85,23 +86,30 @@ public:
     explicit ByteWriter(QByteArray& out) : out_(out) {}
 
     qsizetype size() const { return out_.size(); }
-    void u8(unsigned v) { out_.append(char(v & 0xFF)); }
+    void u8(unsigned v) { *grow(1) = char(v & 0xFF); }
     void u16(unsigned v) {
-        u8(v);
-        u8(v >> 8);
+        char* p = grow(2);
+        p[0] = char(v & 0xFF);
+        p[1] = char((v >> 8) & 0xFF);
     }
     void u32(quint32 v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
+        char* p = grow(4);
+        for (int i = 0; i < 4; ++i)
+            p[i] = char((v >> (8 * i)) & 0xFF);
     }
     void f64(double value) {
         quint64 bits;
         std::memcpy(&bits, &value, sizeof bits);
+        char* p = grow(8);
         for (int i = 0; i < 8; ++i)
-            u8(unsigned((bits >> (8 * i)) & 0xFF));
+            p[i] = char((bits >> (8 * i)) & 0xFF);
     }
-    void bytes(QByteArrayView data) { out_.append(data); }
-    void zeros(qsizetype n) { out_.append(n, '\0'); }
+    void bytes(QByteArrayView data) {
+        if (!data.isEmpty()) std::memcpy(grow(data.size()), data.data(), size_t(data.size()));
+    }
+    void zeros(qsizetype n) {
+        if (n > 0) std::memset(grow(n), 0, size_t(n));
+    }
     void patch16(qsizetype at, unsigned v) {
         out_[at] = char(v & 0xFF);
         out_[at + 1] = char((v >> 8) & 0xFF);
@@ -111,7 +119,18 @@ public:
         patch16(at + 2, v >> 16);
     }
 
+    // Room for `n` more bytes at the end, growing the buffer by half again at least: a record body or
+    // a stream is built from many small fields, and QByteArray::append is slow for a few bytes.
+    static char* grow(QByteArray& out, qsizetype n) {
+        const qsizetype at = out.size();
+        if (at + n > out.capacity()) out.reserve(std::max(at + n, out.capacity() + out.capacity() / 2 + 64));
+        out.resize(at + n);
+        return out.data() + at;
+    }
+
 private:
+    char* grow(qsizetype n) { return grow(out_, n); }
+
     QByteArray& out_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 
 namespace skyledger::xls {
 
@@ -63,10 +64,18 @@ static_assert(std::is_sorted(kKnown.begin(), kKnown.end()));
 } // namespace
 
 bool isKnownRecordType(quint16 type) {
-    // 0x0800-0x08FF are the "future" records of Excel 2000 and later, each with a header of its own;
-    // newer versions keep adding to them.
-    if (type >= 0x0800 && type <= 0x08FF) return true;
-    return std::binary_search(kKnown.begin(), kKnown.end(), type);
+    // Asked once per record of every file read: a bit per record number, set up once.
+    static const std::bitset<0x10000> known = [] {
+        std::bitset<0x10000> bits;
+        for (quint16 t : kKnown)
+            bits.set(t);
+        // 0x0800-0x08FF are the "future" records of Excel 2000 and later, each with a header of its
+        // own; newer versions keep adding to them.
+        for (unsigned t = 0x0800; t <= 0x08FF; ++t)
+            bits.set(t);
+        return bits;
+    }();
+    return known.test(type);
 }
 
 } // namespace skyledger::xls

@@ -3,6 +3,7 @@
 #include "workbook/biff/BiffRecordIds.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace skyledger::xls {
 
@@ -38,6 +39,15 @@ void appendUnicodeString(ByteWriter& out, const QString& text, bool shortCount) 
 }
 
 void BiffStreamWriter::record(quint16 type, QByteArrayView data) {
+    if (data.size() <= MaxRecordData) {
+        char* p = ByteWriter::grow(bytes_, 4 + data.size());
+        p[0] = char(type & 0xFF);
+        p[1] = char(type >> 8);
+        p[2] = char(data.size() & 0xFF);
+        p[3] = char(data.size() >> 8);
+        if (!data.isEmpty()) std::memcpy(p + 4, data.data(), size_t(data.size()));
+        return;
+    }
     ByteWriter out(bytes_);
     qsizetype offset = 0;
     do {

@@ -576,7 +576,7 @@ std::optional<QByteArray> CompoundFile::stream(const QString& path) const {
     return std::nullopt;
 }
 
-QByteArray CompoundFile::write(const QList<CfbEntry>& entries, const QByteArray& rootClsid) {
+QByteArray CompoundFile::write(QList<CfbEntry> entries, const QByteArray& rootClsid) {
     constexpr quint32 sectorSize = 512;
     constexpr quint32 perFat = sectorSize / 4;
     constexpr quint32 perDifat = perFat - 1;
@@ -589,7 +589,7 @@ QByteArray CompoundFile::write(const QList<CfbEntry>& entries, const QByteArray&
     nodes[0].name = u"Root Entry"_s;
     nodes[0].clsid = rootClsid;
     std::map<QString, int> byPath; // upper-cased path -> node
-    for (const CfbEntry& e : entries) {
+    for (CfbEntry& e : entries) {
         const QStringList parts = e.path.split(u'/', Qt::SkipEmptyParts);
         if (parts.isEmpty()) continue;
         int parent = 0;
@@ -613,7 +613,7 @@ QByteArray CompoundFile::write(const QList<CfbEntry>& entries, const QByteArray&
                 Node& node = nodes[size_t(id)];
                 node.name = name;
                 node.type = e.isStorage ? EntryType::Storage : EntryType::Stream;
-                node.data = e.isStorage ? QByteArray() : e.data;
+                node.data = e.isStorage ? QByteArray() : std::move(e.data);
                 node.clsid = e.clsid;
                 if (!e.isStorage) node.children.clear();
             }
@@ -708,8 +708,32 @@ QByteArray CompoundFile::write(const QList<CfbEntry>& entries, const QByteArray&
             node.start = allocate(sectorsFor(node.data.size()));
     }
 
-    QByteArray out(qsizetype(sectorSize) * qsizetype(totalSectors + 1), '\0');
     auto sectorOffset = [](quint32 sector) { return qsizetype(sector + 1) * sectorSize; };
+    const qsizetype fileSize = qsizetype(sectorSize) * qsizetype(totalSectors + 1);
+
+    // The biggest large stream, when nobody else holds its bytes, is moved into place within its own
+    // buffer and the file is built around it; otherwise every stream is copied into a new buffer.
+    size_t inPlace = 0;
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        const Node& node = nodes[i];
+        if (node.type == EntryType::Stream && node.data.size() >= qsizetype(kMiniStreamCutoff) &&
+            node.data.isDetached() && (inPlace == 0 || node.data.size() > nodes[inPlace].data.size()))
+            inPlace = i;
+    }
+    QByteArray out;
+    qsizetype inPlaceSize = 0;
+    if (inPlace != 0) {
+        inPlaceSize = nodes[inPlace].data.size();
+        const qsizetype at = sectorOffset(nodes[inPlace].start);
+        out = std::move(nodes[inPlace].data);
+        out.resize(fileSize);
+        std::memmove(out.data() + at, out.constData(), size_t(inPlaceSize));
+        std::memset(out.data(), 0, size_t(at));
+        std::memset(out.data() + at + inPlaceSize, 0, size_t(fileSize - at - inPlaceSize));
+    } else {
+        out = QByteArray(fileSize, '\0');
+    }
+    auto streamSize = [&](size_t i) { return i == inPlace ? inPlaceSize : nodes[i].data.size(); };
 
     // Header.
     std::memcpy(out.data(), kSignature, 8);
@@ -768,8 +792,8 @@ QByteArray CompoundFile::write(const QList<CfbEntry>& entries, const QByteArray&
             start = nodes[0].start;
             size = quint32(miniStream.size());
         } else if (node.type == EntryType::Stream) {
-            start = node.data.isEmpty() ? kEndOfChain : node.start;
-            size = quint32(node.data.size());
+            start = streamSize(k) == 0 ? kEndOfChain : node.start;
+            size = quint32(streamSize(k));
         }
         put32(out, base + 116, start);
         put32(out, base + 120, size);
@@ -786,7 +810,7 @@ QByteArray CompoundFile::write(const QList<CfbEntry>& entries, const QByteArray&
     // Large streams, each in consecutive sectors.
     for (size_t i = 1; i < nodes.size(); ++i) {
         const Node& node = nodes[i];
-        if (node.type == EntryType::Stream && node.data.size() >= qsizetype(kMiniStreamCutoff))
+        if (i != inPlace && node.type == EntryType::Stream && node.data.size() >= qsizetype(kMiniStreamCutoff))
             std::memcpy(out.data() + sectorOffset(node.start), node.data.constData(),
                         size_t(node.data.size()));
     }

@@ -54,8 +54,9 @@ public:
     // "Workbook" stream under 4096 bytes is padded with zero bytes to 4096, as Excel pads its own,
     // so that it never lives in the mini stream (a reader of the stream stops at its last EOF
     // record). Names are cut to the format's 31 characters; of two entries whose paths differ only
-    // in case, the later one is kept.
-    static QByteArray write(const QList<CfbEntry>& entries, const QByteArray& rootClsid = {});
+    // in case, the later one is kept. The biggest stream's buffer becomes the file's when the list
+    // holds it alone (moved in), so a large workbook is not held twice while it is written.
+    static QByteArray write(QList<CfbEntry> entries, const QByteArray& rootClsid = {});
 
 private:
     CompoundFile() = default;

@@ -840,7 +840,7 @@ private:
                                         .arg(cellAddress(row, col))
                                         .arg(index)
                                         .arg(book_.sst_.size()));
-                setText(row, col, xf, book_.sst_[index]);
+                setSharedText(row, col, xf, index);
                 reach(anchor::sheet::AfterCells);
                 return;
             }
@@ -993,6 +993,21 @@ private:
             sheet_.setFormatId(row, col, book_.formatOf(xf));
         }
 
+        // A cell showing a string of the shared table: a plain one is interned once for all its cells.
+        void setSharedText(int row, int col, quint16 xf, quint32 index) {
+            const BiffString& text = book_.sst_[index];
+            if (!text.runs.isEmpty()) {
+                setText(row, col, xf, text);
+                return;
+            }
+            checkCell(row, col, col);
+            if (sstTextIds_.empty()) sstTextIds_.assign(size_t(book_.sst_.size()), kNotInterned);
+            quint32& id = sstTextIds_[index];
+            if (id == kNotInterned) id = sheet_.internText(text.text);
+            sheet_.setTextId(row, col, id);
+            sheet_.setFormatId(row, col, book_.formatOf(xf));
+        }
+
         void readColInfo(ByteReader& in) {
             const int first = in.u16();
             const int last = std::min<int>(in.u16(), kMaxColumns - 1);
@@ -1013,7 +1028,8 @@ private:
         void readRow(ByteReader& in) {
             const int r = in.u16();
             in.u16();
-            in.u16();
+            const int columnsEnd = in.u16(); // one past the row's last cell
+            sheet_.reserveCells(r, columnsEnd);
             const quint16 height = in.u16();
             in.u16();
             in.u16();
@@ -1301,6 +1317,8 @@ private:
         std::optional<std::pair<int, int>> lastCell_;
         std::map<std::pair<int, int>, SharedFormula> shared_;
         bool inConditionalFormat_ = false;
+        static constexpr quint32 kNotInterned = UINT32_MAX;
+        std::vector<quint32> sstTextIds_; // shared string number -> the sheet's text id, once interned
     };
 
 public:

@@ -70,6 +70,35 @@ QByteArray body(const std::function<void(ByteWriter&)>& fill) {
     return data;
 }
 
+// A short record body built on the stack: the records written once per cell or row (cells, ROW)
+// make no allocation of their own.
+template <int N> class SmallBody {
+public:
+    void u8(unsigned v) {
+        Q_ASSERT(size_ < N);
+        data_[size_++] = char(v & 0xFF);
+    }
+    void u16(unsigned v) {
+        u8(v);
+        u8(v >> 8);
+    }
+    void u32(quint32 v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
+    void f64(double value) {
+        quint64 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int i = 0; i < 8; ++i)
+            u8(unsigned((bits >> (8 * i)) & 0xFF));
+    }
+    QByteArrayView view() const { return QByteArrayView(data_, size_); }
+
+private:
+    char data_[N];
+    int size_ = 0;
+};
+
 // The RK form of a number when it has one that gives back exactly the same value.
 std::optional<quint32> rkEncode(double value) {
     if (std::isfinite(value)) {
@@ -208,7 +237,9 @@ private:
         for (int s = 0; s < book_.sheetCount(); ++s)
             for (int r = 0; r < book_.sheet(s).rowCount(); ++r)
                 cells += qsizetype(book_.sheet(s).rowCells(r).size());
-        return 16384 + cells * 14 + strings_.size() * 16;
+        // With room for the compound file around the stream, which is built in the same buffer.
+        const qsizetype stream = 16384 + cells * 14 + strings_.size() * 16;
+        return stream + stream / 64 + 8192;
     }
 
     // --- globals ---------------------------------------------------------------------------------
@@ -661,21 +692,20 @@ private:
         const RowInfo* info = sheet.rowInfo(r);
         const RowInfo plain;
         const RowInfo& row = info ? *info : plain;
-        record(rec::Row, body([&](ByteWriter& w) {
-                   w.u16(unsigned(r));
-                   w.u16(first >= 0 ? unsigned(first) : 0);
-                   w.u16(first >= 0 ? unsigned(last + 1) : 0);
-                   if (row.defaultHeightFlag)
-                       w.u16(0x8000 | row.heightTwips);
-                   else
-                       w.u16(row.heightTwips ? row.heightTwips : sheet.defaultRowHeightTwips);
-                   w.u16(0);
-                   w.u16(0);
-                   w.u16((row.outlineLevel & 0x07) | (row.collapsed ? 0x0010 : 0) |
-                         (row.hidden ? 0x0020 : 0) | (row.customHeight ? 0x0040 : 0) |
-                         (row.hasFormat ? 0x0080 : 0) | 0x0100);
-                   w.u16(row.hasFormat ? cellXf(row.format) : kStyleSlots);
-               }));
+        SmallBody<16> w;
+        w.u16(unsigned(r));
+        w.u16(first >= 0 ? unsigned(first) : 0);
+        w.u16(first >= 0 ? unsigned(last + 1) : 0);
+        if (row.defaultHeightFlag)
+            w.u16(0x8000 | row.heightTwips);
+        else
+            w.u16(row.heightTwips ? row.heightTwips : sheet.defaultRowHeightTwips);
+        w.u16(0);
+        w.u16(0);
+        w.u16((row.outlineLevel & 0x07) | (row.collapsed ? 0x0010 : 0) | (row.hidden ? 0x0020 : 0) |
+              (row.customHeight ? 0x0040 : 0) | (row.hasFormat ? 0x0080 : 0) | 0x0100);
+        w.u16(row.hasFormat ? cellXf(row.format) : kStyleSlots);
+        out_.record(rec::Row, w.view());
     }
 
     void writeRowCells(int sheetIndex, const Worksheet& sheet, int r, const RawPlaces& raws) {
@@ -696,7 +726,7 @@ private:
                        cells[size_t(last + 1)].kind == CellKind::Empty)
                     ++last;
                 if (last == c) {
-                    cellRecord(rec::Blank, r, c, xf, {});
+                    out_.record(rec::Blank, cellHead(r, c, xf).view());
                 } else {
                     record(rec::MulBlank, body([&](ByteWriter& w) {
                                w.u16(unsigned(r));
@@ -710,29 +740,45 @@ private:
                 continue;
             }
             case CellKind::Number:
-                if (const auto rk = rkEncode(cell.number))
-                    cellRecord(rec::Rk, r, c, xf, body([&](ByteWriter& w) { w.u32(*rk); }));
-                else
-                    cellRecord(rec::Number, r, c, xf, body([&](ByteWriter& w) { w.f64(cell.number); }));
+                if (const auto rk = rkEncode(cell.number)) {
+                    auto w = cellHead(r, c, xf);
+                    w.u32(*rk);
+                    out_.record(rec::Rk, w.view());
+                } else {
+                    auto w = cellHead(r, c, xf);
+                    w.f64(cell.number);
+                    out_.record(rec::Number, w.view());
+                }
                 break;
-            case CellKind::Text:
-                cellRecord(rec::LabelSst, r, c, xf, body([&](ByteWriter& w) {
-                               w.u32(sheetStrings_[size_t(sheetIndex)][cell.index]);
-                           }));
+            case CellKind::Text: {
+                auto w = cellHead(r, c, xf);
+                w.u32(sheetStrings_[size_t(sheetIndex)][cell.index]);
+                out_.record(rec::LabelSst, w.view());
                 break;
+            }
             case CellKind::Boolean:
-            case CellKind::Error:
-                cellRecord(rec::BoolErr, r, c, xf, body([&](ByteWriter& w) {
-                               w.u8(unsigned(quint8(cell.number)));
-                               w.u8(cell.kind == CellKind::Error ? 1 : 0);
-                           }));
+            case CellKind::Error: {
+                auto w = cellHead(r, c, xf);
+                w.u8(unsigned(quint8(cell.number)));
+                w.u8(cell.kind == CellKind::Error ? 1 : 0);
+                out_.record(rec::BoolErr, w.view());
                 break;
+            }
             case CellKind::Formula:
                 writeFormula(sheet, r, c, xf, sheet.formulaOf(cell), raws);
                 break;
             }
             ++c;
         }
+    }
+
+    // The row, column and XF that begin every cell record, with room for the longest value (NUMBER).
+    static SmallBody<14> cellHead(int r, int c, quint16 xf) {
+        SmallBody<14> w;
+        w.u16(unsigned(r));
+        w.u16(unsigned(c));
+        w.u16(xf);
+        return w;
     }
 
     void cellRecord(quint16 type, int r, int c, quint16 xf, const QByteArray& rest) {
@@ -951,11 +997,11 @@ private:
 } // namespace
 
 QByteArray writeWorkbook(const Workbook& book) {
-    const QByteArray stream = WorkbookWriter(book).write();
     CfbEntry workbook;
     workbook.path = u"Workbook"_s;
-    workbook.data = stream;
-    QList<CfbEntry> entries{workbook};
+    workbook.data = WorkbookWriter(book).write();
+    QList<CfbEntry> entries;
+    entries.append(std::move(workbook));
     QByteArray rootClsid;
     for (const RawRecord& record : book.records) {
         std::optional<CfbEntry> entry = otherStreamEntry(record);
@@ -965,7 +1011,7 @@ QByteArray writeWorkbook(const Workbook& book) {
         else
             entries.append(*entry);
     }
-    return CompoundFile::write(entries, rootClsid);
+    return CompoundFile::write(std::move(entries), rootClsid);
 }
 
 Status writeWorkbook(const Workbook& book, QIODevice& device) {

@@ -21,6 +21,13 @@ template <typename F> void MergeIndex::forEachCandidate(int firstRow, int lastRo
             if (slots_[slot].firstRow == r || r == firstRow) f(slot);
 }
 
+// A row's list is kept in order of first column. The areas on one row never overlap, so the list is
+// in order of last column too: a new area or a cell is placed among them by a binary search.
+std::vector<quint32>::const_iterator MergeIndex::firstAtOrRight(const std::vector<quint32>& list, int col) const {
+    return std::lower_bound(list.begin(), list.end(), col,
+                            [this](quint32 slot, int c) { return slots_[slot].firstCol < c; });
+}
+
 void MergeIndex::indexArea(quint32 slot) {
     const CellRange& a = slots_[slot];
     if (a.rowCount() > kTallAreaRows) {
@@ -32,8 +39,25 @@ void MergeIndex::indexArea(quint32 slot) {
         auto& list = byRow_[static_cast<size_t>(r)];
         // A logbook row lies under about twenty areas: one allocation instead of five.
         if (list.capacity() == 0) list.reserve(24);
-        list.push_back(slot);
+        // Areas mostly come left to right: then this is an append.
+        if (list.empty() || slots_[list.back()].firstCol < a.firstCol)
+            list.push_back(slot);
+        else
+            list.insert(firstAtOrRight(list, a.firstCol), slot);
     }
+}
+
+bool MergeIndex::overlapsIndexed(const CellRange& area) const {
+    for (quint32 slot : tall_)
+        if (slots_[slot].intersects(area)) return true;
+    const int last = std::min(area.lastRow, static_cast<int>(byRow_.size()) - 1);
+    for (int r = std::max(area.firstRow, 0); r <= last; ++r) {
+        const auto& list = byRow_[static_cast<size_t>(r)];
+        const auto right = firstAtOrRight(list, area.firstCol);
+        if (right != list.end() && slots_[*right].firstCol <= area.lastCol) return true;
+        if (right != list.begin() && slots_[*(right - 1)].lastCol >= area.firstCol) return true;
+    }
+    return false;
 }
 
 void MergeIndex::unindexArea(quint32 slot) {
@@ -50,11 +74,7 @@ void MergeIndex::unindexArea(quint32 slot) {
 
 bool MergeIndex::add(const CellRange& area) {
     if (!area.isValid() || area.isSingleCell()) return false;
-    bool overlaps = false;
-    forEachCandidate(area.firstRow, area.lastRow, [&](quint32 slot) {
-        if (slots_[slot].intersects(area)) overlaps = true;
-    });
-    if (overlaps) return false;
+    if (overlapsIndexed(area)) return false;
     const auto slot = static_cast<quint32>(slots_.size());
     slots_.push_back(area);
     indexArea(slot);
@@ -110,11 +130,14 @@ void MergeIndex::clear() {
 }
 
 const CellRange* MergeIndex::areaAt(int row, int col) const {
-    const CellRange* found = nullptr;
-    forEachCandidate(row, row, [&](quint32 slot) {
-        if (slots_[slot].contains(row, col)) found = &slots_[slot];
-    });
-    return found;
+    for (quint32 slot : tall_)
+        if (slots_[slot].contains(row, col)) return &slots_[slot];
+    if (row < 0 || row >= static_cast<int>(byRow_.size())) return nullptr;
+    const auto& list = byRow_[static_cast<size_t>(row)];
+    auto it = firstAtOrRight(list, col + 1); // the first area starting right of the cell
+    if (it == list.begin()) return nullptr;
+    const CellRange& a = slots_[*(it - 1)];
+    return a.contains(row, col) ? &a : nullptr;
 }
 
 std::vector<CellRange> MergeIndex::intersecting(const CellRange& block) const {

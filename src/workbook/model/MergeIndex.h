@@ -34,6 +34,8 @@ private:
     static constexpr int kTallAreaRows = 64; // taller areas are kept in a short list of their own
 
     void indexArea(quint32 slot);
+    bool overlapsIndexed(const CellRange& area) const;
+    std::vector<quint32>::const_iterator firstAtOrRight(const std::vector<quint32>& list, int col) const;
     void unindexArea(quint32 slot);
     void compactIfSparse();
     template <typename F> void forEachCandidate(int firstRow, int lastRow, F&& f) const;

@@ -61,16 +61,19 @@ Worksheet::Row& Worksheet::rowStorage(int r) {
 
 Cell& Worksheet::touchCell(int row, int col) {
     Q_ASSERT(col >= 0 && col < kMaxColumns);
-    const quint16 shown = formatId(row, col);
     auto& cells = rowStorage(row).cells;
     if (col >= static_cast<int>(cells.size())) cells.resize(static_cast<size_t>(col) + 1);
     Cell& c = cells[static_cast<size_t>(col)];
     if (!c.exists()) {
         c = Cell{};
-        c.format = shown;
+        c.format = emptyFormatId(row, col);
         c.stored = 1;
     }
     return c;
+}
+
+void Worksheet::reserveCells(int row, int columns) {
+    rowStorage(row).cells.reserve(static_cast<size_t>(std::clamp(columns, 0, kMaxColumns)));
 }
 
 CellValue Worksheet::value(int row, int col) const {
@@ -143,6 +146,14 @@ void Worksheet::setText(int row, int col, const QString& t) {
     c.index = strings_.intern(t);
 }
 
+void Worksheet::setTextId(int row, int col, quint32 textId) {
+    Q_ASSERT(textId < static_cast<quint32>(strings_.size()));
+    Cell& c = touchCell(row, col);
+    releaseContent(c);
+    c.kind = CellKind::Text;
+    c.index = textId;
+}
+
 void Worksheet::setRichText(int row, int col, const QString& t, std::vector<TextRun> runs) {
     Cell& c = touchCell(row, col);
     releaseContent(c);
@@ -210,6 +221,11 @@ void Worksheet::removeCell(int row, int col) {
 
 quint16 Worksheet::formatId(int row, int col) const {
     if (const Cell* c = cell(row, col)) return c->format;
+    return emptyFormatId(row, col);
+}
+
+// The format a position without a cell shows: its row's, else its column's.
+quint16 Worksheet::emptyFormatId(int row, int col) const {
     if (const RowInfo* ri = rowInfo(row); ri && ri->hasFormat) return ri->format;
     if (col >= 0 && col < static_cast<int>(columns_.size())) {
         const ColumnInfo& ci = columns_[static_cast<size_t>(col)];

@@ -173,6 +173,10 @@ public:
     Cell& touchCell(int row, int col);
     bool hasCell(int row, int col) const { return cell(row, col) != nullptr; }
 
+    // Room for `columns` cells in the row, so a reader that knows a row's extent (its ROW record)
+    // fills the row without regrowing it; more than the sheet's columns is taken as all of them.
+    void reserveCells(int row, int columns);
+
     // The cell's value; a formula gives its cached result; an absent cell is Empty.
     CellValue value(int row, int col) const;
     CellValue value(CellRef r) const { return value(r.row, r.col); }
@@ -188,6 +192,10 @@ public:
     void setNumber(int row, int col, double value);
     void setText(int row, int col, const QString& text);
     void setRichText(int row, int col, const QString& text, std::vector<TextRun> runs);
+    // A plain text's id in the sheet's string pool, and a text cell given by that id: a reader interns
+    // each shared string once instead of once per cell that shows it.
+    quint32 internText(const QString& text) { return strings_.intern(text); }
+    void setTextId(int row, int col, quint32 textId);
     void setBoolean(int row, int col, bool value);
     void setError(int row, int col, ErrorCode code);
     void setValue(int row, int col, const CellValue& value);
@@ -244,6 +252,7 @@ private:
     };
 
     Row& rowStorage(int r);
+    quint16 emptyFormatId(int row, int col) const;
     void releaseContent(Cell& cell);
     quint32 storeFormula(Formula formula);
 
