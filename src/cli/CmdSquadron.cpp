@@ -24,8 +24,8 @@ QJsonObject pilotJson(const PilotTotals& pilot) {
     return object;
 }
 
-QString pilotLine(const PilotTotals& pilot) {
-    QStringList cells{pilot.pilot};
+QString figuresLine(const QString& name, const PilotTotals& pilot) {
+    QStringList cells{name};
     for (const SquadronColumn& column : squadronColumns()) {
         const double value = column.value(pilot);
         cells << (column.duration ? squadronDurationText(value) : QString::number(value));
@@ -113,7 +113,9 @@ int cmdSquadron(CliContext& ctx, const QStringList& args) {
             header << column.caption;
         ctx.out << header.join(u" | "_s) << Qt::endl;
         for (const PilotTotals& pilot : summary->pilots)
-            ctx.out << pilotLine(pilot) << Qt::endl;
+            ctx.out << figuresLine(pilot.pilot, pilot) << Qt::endl;
+        if (!summary->pilots.empty())
+            ctx.out << figuresLine(summary->totalsLabel, squadronTotals(summary->pilots)) << Qt::endl;
         if (saved) ctx.out << u"Сводка записана в "_s << QDir::toNativeSeparators(outPath) << Qt::endl;
     }
     for (const SquadronFailure& f : summary->failed)

@@ -287,6 +287,7 @@ void tst_SquadronSummary::writtenWorkbookReadByXlrd() {
                                    u"30.09.04"_s, u"--out"_s, out, squadron.petrov, squadron.sidorov},
                                   squadron.dir.path(), kToday);
     QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.contains(u"\nВсего с 01.09.04 по 30.09.04 | "_s), qPrintable(run.out)); // the squadron's line
     QString error;
     const QJsonObject dump = test::xlrdDump(out, &error);
     QVERIFY2(!dump.isEmpty(), qPrintable(error));
