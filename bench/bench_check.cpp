@@ -33,7 +33,7 @@ QString makeProgramFolder(const QTemporaryDir& dir) {
     RecordingProgress progress;
     RecordingMainWindow mainWindow;
     TotalsRunEnvironment env{dir.path(), kToday, state, dialogs, progress, mainWindow, {}, {}, {}, {}};
-    if (RunTotals(PeriodChoice{PeriodOption::LastYear, {}, {}}, env) != TotalsOutcome::Shown)
+    if (runTotals(PeriodChoice{PeriodOption::LastYear, {}, {}}, env) != TotalsOutcome::Shown)
         qFatal("cannot store the year's totals");
     QFile::copy(QStringLiteral(SKYLEDGER_SOURCE_DIR) + u"/data/Currency.csv"_s, dir.filePath(u"Currency.csv"_s));
     return path;

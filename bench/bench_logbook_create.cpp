@@ -22,7 +22,7 @@ void BM_LayOutAndWriteNewLogbook(benchmark::State& st) {
     for (auto _ : st) {
         SharedState state;
         RecordingProgress progress;
-        const xls::Workbook book = BuildNewLogbook(state, progress);
+        const xls::Workbook book = buildNewLogbook(state, progress);
         const QByteArray bytes = xls::writeWorkbook(book);
         benchmark::DoNotOptimize(bytes.size());
     }
@@ -38,7 +38,7 @@ void BM_EnsureLogbookCreates(benchmark::State& st) {
         ScriptedDialogs dialogs;
         RecordingProgress progress;
         RecordingMainWindow mainWindow;
-        const auto result = EnsureLogbook(dir.path(), state, dialogs, progress, mainWindow);
+        const auto result = ensureLogbook(dir.path(), state, dialogs, progress, mainWindow);
         if (!result.ok() || !result->created) st.SkipWithError("the logbook was not created");
         st.PauseTiming();
         QFile::remove(file);

@@ -43,7 +43,7 @@ void BM_LookupCloudTimesWithOpen(benchmark::State& st) {
     s.MaxAltitude = 3000;
     s.FlightTime = 3600;
     for (auto _ : st) {
-        LookupCloudTimes(s, tables);
+        lookupCloudTimes(s, tables);
         benchmark::DoNotOptimize(s.TimeInClouds);
     }
 }
@@ -56,7 +56,7 @@ void BM_TwoKeyLookupInMemory(benchmark::State& st) {
     TableRecords grid{
         {0, 1000, 2000, 3000}, {200, 300, 500, 700}, {400, 400, 800, 1200}, {600, 500, 900, 1300}};
     for (auto _ : st)
-        benchmark::DoNotOptimize(TwoKeyLookup(grid, Int16(300), Int16(1500), u"Z_Time_Obl_L39"_s));
+        benchmark::DoNotOptimize(twoKeyLookup(grid, Int16(300), Int16(1500), u"Z_Time_Obl_L39"_s));
 }
 BENCHMARK(BM_TwoKeyLookupInMemory)->Repetitions(10)->ReportAggregatesOnly(true);
 

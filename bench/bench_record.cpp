@@ -6,6 +6,7 @@
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "entry/EntryForm.h"
+#include "entry/FlightRecording.h"
 #include "logbook/LogbookBackups.h"
 #include "logbook/LogbookFile.h"
 #include "logbook/NewLogbook.h"
@@ -53,17 +54,24 @@ void computedFlight(EntryForm& form, SharedState& state, const QString& date) {
     state.ExerciseText = u"Упр.  5 КБП Зад.1 полёт по кругу"_s;
 }
 
+// The flight of such a form, as "Записать" hands it to the logbook.
+Flight flightOn(const QString& date) {
+    EntryForm form;
+    SharedState state;
+    computedFlight(form, state, date);
+    auto flight = flightFromForm(form, state);
+    if (!flight) std::abort();
+    return flight.value();
+}
+
 // A logbook file of kFlights flights: two recorded, the second block copied down the sheet, and the
 // empty formatted block after the last.
 QString makeLogbook(const QTemporaryDir& dir) {
     SharedState state;
     RecordingProgress progress;
-    xls::Workbook book = BuildNewLogbook(state, progress);
-    for (const QString& date : {u"24.09.04"_s, u"25.09.04"_s}) {
-        EntryForm form;
-        computedFlight(form, state, date);
-        if (!writeFlight(book, form, state).ok()) std::abort();
-    }
+    xls::Workbook book = buildNewLogbook(state, progress);
+    for (const QString& date : {u"24.09.04"_s, u"25.09.04"_s})
+        if (!writeFlight(book, flightOn(date)).ok()) std::abort();
     xls::Worksheet& sheet = *book.sheet(u"Лист1"_s);
     const xls::CopiedBlock empty = xls::copyBlock(sheet, xls::a1(u"A13:U14"));
     const xls::CopiedBlock filled = xls::copyBlock(sheet, xls::a1(u"A11:U12"));
@@ -78,14 +86,12 @@ QString makeLogbook(const QTemporaryDir& dir) {
 
 void BM_RecordIntoLogbookOf10000Flights(benchmark::State& bench) {
     QTemporaryDir dir;
-    makeLogbook(dir);
+    const QString path = makeLogbook(dir);
     int day = 1;
     for (auto _ : bench) {
-        EntryForm form;
-        SharedState state;
-        computedFlight(form, state, u"%1.10.04"_s.arg(day % 28 + 1, 2, 10, QChar(u'0')));
+        const Flight flight = flightOn(u"%1.10.04"_s.arg(day % 28 + 1, 2, 10, QChar(u'0')));
         ++day;
-        const auto recorded = RecordFlight(dir.path(), form, state);
+        const auto recorded = recordFlight(path, flight);
         if (!recorded.ok()) bench.SkipWithError(recorded.error().text().toStdString().c_str());
     }
 }
@@ -101,12 +107,10 @@ void BM_RecordUnguarded(benchmark::State& bench) {
     const QString path = makeLogbook(dir);
     int day = 1;
     for (auto _ : bench) {
-        EntryForm form;
-        SharedState state;
-        computedFlight(form, state, u"%1.10.04"_s.arg(day % 28 + 1, 2, 10, QChar(u'0')));
+        const Flight flight = flightOn(u"%1.10.04"_s.arg(day % 28 + 1, 2, 10, QChar(u'0')));
         ++day;
         auto book = xls::loadWorkbook(path);
-        if (!book.ok() || !writeFlight(book.value(), form, state).ok() || !xls::saveWorkbook(book.value(), path).ok())
+        if (!book.ok() || !writeFlight(book.value(), flight).ok() || !xls::saveWorkbook(book.value(), path).ok())
             bench.SkipWithError("unguarded recording failed");
     }
 }
@@ -152,12 +156,9 @@ BENCHMARK(BM_LoadLogbookOf10000Flights)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_WriteFlightInMemory(benchmark::State& bench) {
     QTemporaryDir dir;
     auto book = xls::loadWorkbook(makeLogbook(dir));
-    for (auto _ : bench) {
-        EntryForm form;
-        SharedState state;
-        computedFlight(form, state, u"01.10.04"_s);
-        benchmark::DoNotOptimize(writeFlight(book.value(), form, state).ok());
-    }
+    const Flight flight = flightOn(u"01.10.04"_s);
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(writeFlight(book.value(), flight).ok());
 }
 BENCHMARK(BM_WriteFlightInMemory)->Unit(benchmark::kMillisecond)->Iterations(20);
 

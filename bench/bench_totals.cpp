@@ -64,7 +64,7 @@ void BM_YearTotalsRun(benchmark::State& st) {
         RecordingProgress progress;
         RecordingMainWindow mainWindow;
         TotalsRunEnvironment env{dir, kToday, state, dialogs, progress, mainWindow, {}, {}, {}, {}};
-        if (RunTotals(PeriodChoice{PeriodOption::LastYear, {}, {}}, env) != TotalsOutcome::Shown)
+        if (runTotals(PeriodChoice{PeriodOption::LastYear, {}, {}}, env) != TotalsOutcome::Shown)
             st.SkipWithError("the run did not complete");
     }
 }

@@ -10,15 +10,17 @@ import re
 import sys
 
 CORE = ["base", "workbook/model", "workbook/format", "workbook/formula", "workbook/biff",
-        "workbook/edit", "reference", "entry", "logbook", "summaries"]
+        "workbook/edit", "reference", "logbook", "entry", "summaries"]
 # Core layers stand on the ones before them, in this order.
 ALLOWED = {layer: set(CORE[: i + 1]) for i, layer in enumerate(CORE)}
 # The painter (QtGui) stands on the whole core; the CLI on the core and the painter, never widgets.
 ALLOWED["workbook/render"] = set(CORE) | {"workbook/render"}
-ALLOWED["cli"] = ALLOWED["workbook/render"] | {"cli"}
+# The chart of the hours paints with QtGui too, beside the sheet painter; the CLI and widgets use it.
+ALLOWED["chart"] = set(CORE) | {"chart"}
+ALLOWED["cli"] = ALLOWED["workbook/render"] | {"chart", "cli"}
 ALLOWED["tools"] = set(CORE) | {"tools"}
 # Widgets: shared ones, the viewer, the forms of each subsystem, and the shell on top.
-ALLOWED["gui"] = ALLOWED["workbook/render"] | {"gui"}
+ALLOWED["gui"] = ALLOWED["workbook/render"] | {"chart", "gui"}
 ALLOWED["viewer"] = ALLOWED["gui"] | {"viewer"}
 FORMS = ["entry/ui", "logbook/ui", "summaries/ui"]
 for form in FORMS:

@@ -23,7 +23,7 @@ struct SharedState {
     QString ExerciseText; // the text written to column E
 
     // Kept between calculations: the column key of the in-cloud grid (set again for every type by
-    // LoadTypeSettings) and the landing minima of the last Л-39 calculation.
+    // loadTypeSettings) and the landing minima of the last Л-39 calculation.
     Int16 CloudKey;
     Int16 LandingMinBase;
     float LandingMinVisibility = 0;

@@ -26,6 +26,10 @@ QString usageText() {
            u"  currency                        сроки допусков по правилам Currency.csv\n"
            u"  backups [restore ID]            резервные копии аэротетради; вернуть копию\n"
            u"  undo                            отменить последнюю запись в аэротетрадь\n"
+           u"  chart --year ГГГГ --out ФАЙЛ.png|ФАЙЛ.pdf\n"
+           u"                                  налёт года по месяцам: рисунок и цифры\n"
+           u"  squadron --period ПЕРИОД [--from ДАТА --to ДАТА] --out СВОДКА.xls АЭРОТЕТРАДЬ.xls|ПАПКА ...\n"
+           u"                                  сводка налёта лётчиков эскадрильи за период\n"
            u"Коды завершения: 0 успех, 1 отказ (с сообщением), 2 неверные аргументы.\n"_s;
 }
 
@@ -37,6 +41,8 @@ int runCli(const QStringList& args, const QString& defaultDir, const QDate& toda
         {u"totals"_s, cmdTotals}, {u"dump"_s, cmdDump}, {u"resave"_s, cmdResave}, {u"tables"_s, cmdTables},
         {u"check"_s, cmdCheck}, {u"currency"_s, cmdCurrency},
         {u"backups"_s, cmdBackups}, {u"undo"_s, cmdUndo},
+        {u"chart"_s, cmdChart},
+        {u"squadron"_s, cmdSquadron},
     };
 
     CliContext ctx{defaultDir, today, false, out, err};

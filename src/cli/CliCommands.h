@@ -17,5 +17,7 @@ int cmdCheck(CliContext& ctx, const QStringList& args);
 int cmdCurrency(CliContext& ctx, const QStringList& args);
 int cmdBackups(CliContext& ctx, const QStringList& args);
 int cmdUndo(CliContext& ctx, const QStringList& args);
+int cmdChart(CliContext& ctx, const QStringList& args);
+int cmdSquadron(CliContext& ctx, const QStringList& args);
 
 } // namespace skyledger::cli

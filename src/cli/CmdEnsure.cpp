@@ -35,7 +35,7 @@ int cmdEnsure(CliContext& ctx, const QStringList& args) {
     ScriptedDialogs dialogs;
     RecordingProgress progress;
     RecordingMainWindow mainWindow;
-    const Result<EnsuredLogbook> result = EnsureLogbook(ctx.programDir, state, dialogs, progress, mainWindow);
+    const Result<EnsuredLogbook> result = ensureLogbook(ctx.programDir, state, dialogs, progress, mainWindow);
 
     if (ctx.json) {
         QJsonArray values;

@@ -5,6 +5,7 @@
 #include "cli/FlightImport.h"
 
 #include "base/CsvFile.h"
+#include "entry/FlightRecording.h"
 #include "logbook/LogbookFile.h"
 #include "logbook/LogbookWrite.h"
 #include "reference/MemoryReferenceTables.h"
@@ -105,7 +106,9 @@ Result<QList<ImportedFlight>> importFlights(const CliContext& ctx, const QList<C
         }
         if (Status prepared = prepareExerciseText(form, state, tables); !prepared)
             return lineRefusal(prepared.error().text());
-        const auto recorded = appender.append(form, state);
+        const auto flight = flightFromForm(form, state);
+        if (!flight) return lineRefusal(flight.error().text());
+        const auto recorded = appender.append(flight.value());
         if (!recorded) return lineRefusal(recorded.error().text());
         imported.append({record.line, recorded.value()});
     }

@@ -2,7 +2,7 @@
 #include "cli/EntryFormReport.h"
 #include "cli/RecordReport.h"
 
-#include "logbook/RecordFlight.h"
+#include "entry/FlightRecording.h"
 #include "reference/SqliteReferenceTables.h"
 
 #include <QJsonDocument>
@@ -32,7 +32,7 @@ int cmdRecord(CliContext& ctx, const QStringList& args) {
         refusal = u"Кнопка «Записать» недоступна после расчёта: полёт не записан."_s;
     else if (Status present = ensureLogbookForCli(ctx, state, dialogs); !present)
         refusal = present.error().text();
-    else if (auto written = cmdWrite_Click(ctx.programDir, form, state, tables, dialogs); !written)
+    else if (auto written = recordEnteredFlight(ctx.programDir, form, state, tables, dialogs); !written)
         refusal = written.error().text();
     else
         recorded = written.value();

@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "cli/CliPeriod.h"
 
 #include "base/MainWindowControl.h"
 #include "base/Progress.h"
@@ -44,15 +45,6 @@ QString outcomeName(TotalsOutcome outcome) {
     return {};
 }
 
-std::optional<PeriodOption> periodOf(const QString& word) {
-    if (word == u"current-month") return PeriodOption::CurrentMonth;
-    if (word == u"last-month") return PeriodOption::LastMonth;
-    if (word == u"current-year") return PeriodOption::CurrentYear;
-    if (word == u"last-year") return PeriodOption::LastYear;
-    if (word == u"range") return PeriodOption::FreePeriod;
-    return std::nullopt;
-}
-
 } // namespace
 
 // `totals`: the summaries run; the print question is answered No (save only) or, with --print,
@@ -65,7 +57,7 @@ int cmdTotals(CliContext& ctx, const QStringList& args) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == u"--period" && hasValue)
-            period = periodOf(args[++i]);
+            period = periodOptionOf(args[++i]);
         else if (a == u"--from" && hasValue)
             choice.startText = args[++i];
         else if (a == u"--to" && hasValue)
@@ -77,19 +69,11 @@ int cmdTotals(CliContext& ctx, const QStringList& args) {
             return ExitBadArguments;
         }
     }
-    if (!period) {
-        ctx.err << u"Укажите --period current-month|last-month|current-year|last-year|range"_s << Qt::endl;
-        return ExitBadArguments;
-    }
-    if ((*period == PeriodOption::FreePeriod) != (!choice.startText.isEmpty() || !choice.endText.isEmpty())) {
-        ctx.err << u"Даты --from и --to задаются только с --period range"_s << Qt::endl;
-        return ExitBadArguments;
-    }
+    if (!completePeriodChoice(period, choice, ctx.err)) return ExitBadArguments;
     if (!pdfPath.isEmpty() && !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         ctx.err << u"Печать в PDF недоступна: нет графической подсистемы."_s << Qt::endl;
         return ExitRefused;
     }
-    choice.option = *period;
 
     SharedState state;
     ScriptedDialogs dialogs;
@@ -103,16 +87,17 @@ int cmdTotals(CliContext& ctx, const QStringList& args) {
         dialogs,
         progress,
         mainWindow,
-        [&] { return bool(EnsureLogbook(ctx.programDir, state, dialogs, progress, mainWindow)); },
+        [&] { return bool(ensureLogbook(ctx.programDir, state, dialogs, progress, mainWindow)); },
         {},
         {},
         [&](const xls::Workbook& book, int sheetIndex) {
             Status written =
                 writeRangeToPdf(book.sheet(sheetIndex), totalsPrintRange(), pdfPath, totalsDocumentTitle());
-            if (written) dialogs.tell(totalsPrintTitle(), totalsPdfSavedText(pdfPath), MessageIcon::Information);
+            if (written)
+                dialogs.tell(totalsPrintTitle(), totalsPdfSavedText(pdfPath), MessageIcon::Information);
             return written;
         }};
-    const TotalsOutcome outcome = RunTotals(choice, env);
+    const TotalsOutcome outcome = runTotals(choice, env);
     const bool done = outcome == TotalsOutcome::Shown || outcome == TotalsOutcome::Printed;
 
     // The totals block as the sheet shows it, read back from the saved file.

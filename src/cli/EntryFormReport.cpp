@@ -47,7 +47,7 @@ Result<CalculationRun> runCalculation(EntryForm& form, SharedState& state, Scrip
         return Error{u"Кнопка «Считать» недоступна: нужны тип самолёта (cboTyp), часы (txtTpolChas) и минуты "_s
                      u"(txtTpolMin) налёта."_s,
                      {}};
-    CalculationRun run = cmdOK_Click(form, state, dialogs, tables);
+    CalculationRun run = calculateFlight(form, state, dialogs, tables);
     if (run.outcome == CalculationOutcome::Completed) return run;
     QString refusal = u"Расчёт прерван"_s;
     if (run.stopReason) refusal += u": "_s + run.stopReason->title + u" — "_s + run.stopReason->text;

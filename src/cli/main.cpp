@@ -9,11 +9,11 @@
 
 int main(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> app;
-    // Painting a PDF needs fonts, which come with a GUI application; only `totals --print` pays for
-    // it, on the offscreen platform unless another one is asked for.
+    // Painting a PDF needs fonts, which come with a GUI application; only `totals --print` and
+    // `chart` pay for it, on the offscreen platform unless another one is asked for.
     bool print = false;
     for (int i = 1; i < argc; ++i)
-        print = print || std::strcmp(argv[i], "--print") == 0;
+        print = print || std::strcmp(argv[i], "--print") == 0 || std::strcmp(argv[i], "chart") == 0;
     if (print) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);

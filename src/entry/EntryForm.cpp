@@ -2,40 +2,121 @@
 
 #include <QHash>
 
+#include <variant>
+
 using namespace Qt::StringLiterals;
 
 namespace skyledger {
+
+namespace {
+
+using Member = std::variant<QString EntryForm::*, DropDown EntryForm::*, ResultField EntryForm::*, bool EntryForm::*>;
+
+struct ControlRow {
+    EntryControl control;
+    Member member;
+};
+
+// The one table of the form's controls: name, kind, character limit, frame, and where the form
+// keeps the value.
+const QList<ControlRow>& controlRows() {
+    using K = ControlKind;
+    static const QList<ControlRow> rows = {
+        {{u"cboTyp"_s, K::DropDown, 0, {}}, &EntryForm::cboTyp},
+        {{u"txtTpolChas"_s, K::Text, 1, {}}, &EntryForm::txtTpolChas},
+        {{u"txtTpolMin"_s, K::Text, 2, {}}, &EntryForm::txtTpolMin},
+        {{u"txtBal"_s, K::Text, 2, {}}, &EntryForm::txtBal},
+        {{u"txtHn"_s, K::Text, 4, {}}, &EntryForm::txtHn},
+        {{u"txtHv"_s, K::Text, 5, {}}, &EntryForm::txtHv},
+        {{u"txtVidKm"_s, K::Text, 2, {}}, &EntryForm::txtVidKm},
+        {{u"txtVidSm"_s, K::Text, 1, {}}, &EntryForm::txtVidSm},
+        {{u"txtShtorkaZ"_s, K::Text, 4, {}}, &EntryForm::txtShtorkaZ},
+        {{u"txtShtorkaO"_s, K::Text, 4, {}}, &EntryForm::txtShtorkaO},
+        {{u"txtHpol"_s, K::Text, 5, {}}, &EntryForm::txtHpol},
+        {{u"txtHmin"_s, K::Text, 4, {}}, &EntryForm::txtHmin},
+        {{u"txtDate"_s, K::Text, 0, {}}, &EntryForm::txtDate},
+        {{u"txtPol"_s, K::Text, 1, {}}, &EntryForm::txtPol},
+        {{u"cboSys"_s, K::DropDown, 0, {}}, &EntryForm::cboSys},
+        {{u"txtZah"_s, K::Text, 1, {}}, &EntryForm::txtZah},
+        {{u"txtPos"_s, K::Text, 1, {}}, &EntryForm::txtPos},
+        {{u"txtUpr"_s, K::Text, 3, {}}, &EntryForm::txtUpr},
+        {{u"txtVzl"_s, K::Text, 1, {}}, &EntryForm::txtVzl},
+        {{u"txtZakKab"_s, K::Result, 4, {}}, &EntryForm::txtZakKab},
+        {{u"txtObl"_s, K::Result, 0, {}}, &EntryForm::txtObl},
+        {{u"txtSMU"_s, K::Result, 0, {}}, &EntryForm::txtSMU},
+        {{u"txtUMP"_s, K::Result, 1, {}}, &EntryForm::txtUMP},
+        {{u"optDSMU"_s, K::Option, 0, u"fraPolety"_s}, &EntryForm::optDSMU},
+        {{u"optNSMU"_s, K::Option, 0, u"fraPolety"_s}, &EntryForm::optNSMU},
+        {{u"optForward"_s, K::Option, 0, u"fraSidenie"_s}, &EntryForm::optForward},
+        {{u"optBack"_s, K::Option, 0, u"fraSidenie"_s}, &EntryForm::optBack},
+        {{u"optGavno"_s, K::Option, 0, u"fraPolet"_s}, &EntryForm::optGavno},
+        {{u"optTeacher"_s, K::Option, 0, u"fraPolet"_s}, &EntryForm::optTeacher},
+        {{u"optPrivate"_s, K::Option, 0, u"fraPolet"_s}, &EntryForm::optPrivate},
+    };
+    return rows;
+}
+
+// The row of a control by name: the CLI and the import look fields up once per value.
+const ControlRow* findRow(const QString& name) {
+    static const QHash<QString, const ControlRow*> index = [] {
+        QHash<QString, const ControlRow*> byName;
+        for (const ControlRow& row : controlRows())
+            byName.insert(row.control.name, &row);
+        return byName;
+    }();
+    return index.value(name, nullptr);
+}
+
+template <typename T>
+T* memberOf(EntryForm& form, const QString& name) {
+    const ControlRow* row = findRow(name);
+    if (!row) return nullptr;
+    if (const auto* member = std::get_if<T EntryForm::*>(&row->member)) return &(form.**member);
+    return nullptr;
+}
+
+QStringList namesOf(bool options) {
+    QStringList names;
+    for (const ControlRow& row : controlRows())
+        if ((row.control.kind == ControlKind::Option) == options) names.append(row.control.name);
+    return names;
+}
+
+} // namespace
 
 void DropDown::choose(const QString& entryText) {
     text = entryText;
     listIndex = static_cast<int>(items.indexOf(entryText));
 }
 
+const QList<EntryControl>& EntryForm::controls() {
+    static const QList<EntryControl> controls = [] {
+        QList<EntryControl> list;
+        for (const ControlRow& row : controlRows())
+            list.append(row.control);
+        return list;
+    }();
+    return controls;
+}
+
+const EntryControl* EntryForm::control(const QString& name) {
+    const ControlRow* row = findRow(name);
+    return row ? &row->control : nullptr;
+}
+
 const QStringList& EntryForm::textFieldNames() {
-    static const QStringList names = {
-        u"cboTyp"_s,   u"txtTpolChas"_s, u"txtTpolMin"_s,  u"txtBal"_s,      u"txtHn"_s,   u"txtHv"_s,
-        u"txtVidKm"_s, u"txtVidSm"_s,    u"txtShtorkaZ"_s, u"txtShtorkaO"_s, u"txtHpol"_s, u"txtHmin"_s,
-        u"txtDate"_s,  u"txtPol"_s,      u"cboSys"_s,      u"txtZah"_s,      u"txtPos"_s,  u"txtUpr"_s,
-        u"txtVzl"_s,   u"txtZakKab"_s,   u"txtObl"_s,      u"txtSMU"_s,      u"txtUMP"_s,
-    };
+    static const QStringList names = namesOf(false);
     return names;
 }
 
 const QStringList& EntryForm::optionNames() {
-    static const QStringList names = {u"optDSMU"_s,  u"optNSMU"_s,    u"optForward"_s, u"optBack"_s,
-                                      u"optGavno"_s, u"optTeacher"_s, u"optPrivate"_s};
+    static const QStringList names = namesOf(true);
     return names;
 }
 
 int EntryForm::textLimit(const QString& name) {
-    static const QHash<QString, int> limits = {
-        {u"txtTpolChas"_s, 1}, {u"txtTpolMin"_s, 2}, {u"txtBal"_s, 2},   {u"txtHn"_s, 4},
-        {u"txtHv"_s, 5},       {u"txtVidKm"_s, 2},   {u"txtVidSm"_s, 1}, {u"txtShtorkaZ"_s, 4},
-        {u"txtShtorkaO"_s, 4}, {u"txtHpol"_s, 5},    {u"txtHmin"_s, 4},  {u"txtPol"_s, 1},
-        {u"txtZah"_s, 1},      {u"txtPos"_s, 1},     {u"txtUpr"_s, 3},   {u"txtVzl"_s, 1},
-        {u"txtZakKab"_s, 4},   {u"txtUMP"_s, 1},
-    };
-    return limits.value(name, 0);
+    const EntryControl* c = control(name);
+    return c ? c->limit : 0;
 }
 
 const QString* EntryForm::text(const QString& name) const {
@@ -43,41 +124,31 @@ const QString* EntryForm::text(const QString& name) const {
 }
 
 QString* EntryForm::text(const QString& name) {
-    static const QHash<QString, QString EntryForm::*> plain = {
-        {u"txtTpolChas"_s, &EntryForm::txtTpolChas},
-        {u"txtTpolMin"_s, &EntryForm::txtTpolMin},
-        {u"txtBal"_s, &EntryForm::txtBal},
-        {u"txtHn"_s, &EntryForm::txtHn},
-        {u"txtHv"_s, &EntryForm::txtHv},
-        {u"txtVidKm"_s, &EntryForm::txtVidKm},
-        {u"txtVidSm"_s, &EntryForm::txtVidSm},
-        {u"txtShtorkaZ"_s, &EntryForm::txtShtorkaZ},
-        {u"txtShtorkaO"_s, &EntryForm::txtShtorkaO},
-        {u"txtHpol"_s, &EntryForm::txtHpol},
-        {u"txtHmin"_s, &EntryForm::txtHmin},
-        {u"txtDate"_s, &EntryForm::txtDate},
-        {u"txtPol"_s, &EntryForm::txtPol},
-        {u"txtZah"_s, &EntryForm::txtZah},
-        {u"txtPos"_s, &EntryForm::txtPos},
-        {u"txtUpr"_s, &EntryForm::txtUpr},
-        {u"txtVzl"_s, &EntryForm::txtVzl},
-    };
-    if (const auto it = plain.constFind(name); it != plain.cend()) return &(this->*(it.value()));
-    if (name == u"cboTyp") return &cboTyp.text;
-    if (name == u"cboSys") return &cboSys.text;
-    if (name == u"txtZakKab") return &txtZakKab.text;
-    if (name == u"txtObl") return &txtObl.text;
-    if (name == u"txtSMU") return &txtSMU.text;
-    if (name == u"txtUMP") return &txtUMP.text;
+    if (QString* plain = memberOf<QString>(*this, name)) return plain;
+    if (DropDown* box = dropDown(name)) return &box->text;
+    if (ResultField* field = result(name)) return &field->text;
     return nullptr;
 }
 
+DropDown* EntryForm::dropDown(const QString& name) {
+    return memberOf<DropDown>(*this, name);
+}
+
+const DropDown* EntryForm::dropDown(const QString& name) const {
+    return const_cast<EntryForm*>(this)->dropDown(name);
+}
+
+ResultField* EntryForm::result(const QString& name) {
+    return memberOf<ResultField>(*this, name);
+}
+
+const ResultField* EntryForm::result(const QString& name) const {
+    return const_cast<EntryForm*>(this)->result(name);
+}
+
 bool EntryForm::isVisible(const QString& name) const {
-    if (name == u"txtZakKab") return txtZakKab.visible;
-    if (name == u"txtObl") return txtObl.visible;
-    if (name == u"txtSMU") return txtSMU.visible;
-    if (name == u"txtUMP") return txtUMP.visible;
-    return text(name) != nullptr || option(name) != nullptr;
+    if (const ResultField* field = result(name)) return field->visible;
+    return findRow(name) != nullptr;
 }
 
 const bool* EntryForm::option(const QString& name) const {
@@ -85,29 +156,15 @@ const bool* EntryForm::option(const QString& name) const {
 }
 
 bool* EntryForm::option(const QString& name) {
-    if (name == u"optDSMU") return &optDSMU;
-    if (name == u"optNSMU") return &optNSMU;
-    if (name == u"optForward") return &optForward;
-    if (name == u"optBack") return &optBack;
-    if (name == u"optGavno") return &optGavno;
-    if (name == u"optTeacher") return &optTeacher;
-    if (name == u"optPrivate") return &optPrivate;
-    return nullptr;
+    return memberOf<bool>(*this, name);
 }
 
 bool EntryForm::selectOption(const QString& name) {
-    static const QList<QStringList> frames = {
-        {u"optDSMU"_s, u"optNSMU"_s},
-        {u"optForward"_s, u"optBack"_s},
-        {u"optGavno"_s, u"optTeacher"_s, u"optPrivate"_s},
-    };
-    for (const auto& frame : frames) {
-        if (!frame.contains(name)) continue;
-        for (const auto& other : frame)
-            *option(other) = other == name;
-        return true;
-    }
-    return false;
+    const EntryControl* chosen = control(name);
+    if (!chosen || chosen->kind != ControlKind::Option) return false;
+    for (const EntryControl& other : controls())
+        if (other.kind == ControlKind::Option && other.frame == chosen->frame) *option(other.name) = other.name == name;
+    return true;
 }
 
 } // namespace skyledger

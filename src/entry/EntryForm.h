@@ -24,6 +24,18 @@ struct ResultField {
     bool visible = false;
 };
 
+// What a control of the entry form is.
+enum class ControlKind { Text, DropDown, Result, Option };
+
+// One control of the entry form that holds a value. Its name is the Qt object name, the CLI's
+// NAME=VALUE word and the import's column header.
+struct EntryControl {
+    QString name;
+    ControlKind kind = ControlKind::Text;
+    int limit = 0; // characters accepted while typing; 0 when unlimited
+    QString frame; // options: the frame whose options exclude each other
+};
+
 // Background colours of the date field, as 0xRRGGBB.
 inline constexpr std::uint32_t DateFieldWhite = 0xFFFFFF;
 inline constexpr std::uint32_t DateFieldRed = 0xFF0000;
@@ -50,7 +62,7 @@ struct EntryForm {
     QString txtHpol, txtHmin;
     // Flight date, dd.mm.yy once checked.
     QString txtDate;
-    // Seat: front/rear, for Су-24 left/right (the captions follow the type, see cboTyp_LostFocus).
+    // Seat: front/rear, for Су-24 left/right (the captions follow the type, see updateSeatCaptions).
     bool optForward = false, optBack = false;
     QString optForwardCaption = QStringLiteral("переднее");
     QString optBackCaption = QStringLiteral("заднее");
@@ -77,6 +89,11 @@ struct EntryForm {
     bool tmrAlarmEnabled = false;
     std::uint32_t txtDateBackColor = DateFieldWhite;
 
+    // Every control that holds a value: the text fields and drop-downs in the order of the form,
+    // the results, then the options frame by frame.
+    static const QList<EntryControl>& controls();
+    // The control of that name; nullptr when the form has none.
+    static const EntryControl* control(const QString& name);
     // The names of every text field and drop-down in the order of the form, results last.
     static const QStringList& textFieldNames();
     // The names of every option.
@@ -88,6 +105,11 @@ struct EntryForm {
     // form has no such field.
     QString* text(const QString& name);
     const QString* text(const QString& name) const;
+    // A drop-down or a result field by its control name; nullptr for any other name.
+    DropDown* dropDown(const QString& name);
+    const DropDown* dropDown(const QString& name) const;
+    ResultField* result(const QString& name);
+    const ResultField* result(const QString& name) const;
     // Whether the field is visible (the input fields always are); false for unknown names.
     bool isVisible(const QString& name) const;
     // The selection of an option by its control name; nullptr when the form has no such option.

@@ -27,7 +27,7 @@ std::optional<QString> checkedFlightDate(const QString& text) {
     return dateToText(*date);
 }
 
-void AskFlightDate(EntryForm& form, SharedState& state, UserDialogs& dialogs, const QDate& today) {
+void askFlightDate(EntryForm& form, SharedState& state, UserDialogs& dialogs, const QDate& today) {
     try {
         const bool flownToday =
             dialogs.askYesNo(flightDateTitle(), u"Полёты выполнялись сегодня?"_s, MessageIcon::Question);
@@ -62,11 +62,11 @@ void AskFlightDate(EntryForm& form, SharedState& state, UserDialogs& dialogs, co
 
 bool startFlightEntry(EntryForm& form, SharedState& state, UserDialogs& dialogs, const QDate& today) {
     form = EntryForm();
-    AskFlightDate(form, state, dialogs, today);
+    askFlightDate(form, state, dialogs, today);
     return !form.txtDate.isEmpty();
 }
 
-void UpdateEntryState(EntryForm& form, SharedState& state) {
+void updateEntryState(EntryForm& form, SharedState& state) {
     if (!form.cboTyp.text.isEmpty() && !form.txtTpolChas.isEmpty() && !form.txtTpolMin.isEmpty())
         form.cmdOKEnabled = true;
 
@@ -103,7 +103,7 @@ bool updatesEntryState(const QString& name) {
 void inputChanged(EntryForm& form, SharedState& state, const QString& name) {
     // Recording now would write the new inputs beside the times computed from the old ones.
     form.cmdWriteEnabled = false;
-    if (updatesEntryState(name)) UpdateEntryState(form, state);
+    if (updatesEntryState(name)) updateEntryState(form, state);
 }
 
 QString enterField(EntryForm& form, SharedState& state, const QString& name, const QString& value) {
@@ -120,14 +120,14 @@ QString enterField(EntryForm& form, SharedState& state, const QString& name, con
         return {};
     }
     // The drop-downs take only their entries (or nothing).
-    if (DropDown* box = name == u"cboTyp" ? &form.cboTyp : name == u"cboSys" ? &form.cboSys : nullptr) {
+    if (DropDown* box = form.dropDown(name)) {
         if (!value.isEmpty() && !box->items.contains(value))
             return (box == &form.cboTyp ? u"Тип самолёта "_s : u"Система посадки "_s) + quotedInput(value) +
                    u" не из списка: "_s +
                    box->items.join(u", "_s) + u"."_s;
         box->choose(value);
         inputChanged(form, state, name);
-        if (box == &form.cboTyp) cboTyp_LostFocus(form);
+        if (box == &form.cboTyp) updateSeatCaptions(form);
         return {};
     }
     QString* text = form.text(name);
@@ -141,13 +141,13 @@ QString enterField(EntryForm& form, SharedState& state, const QString& name, con
     return {};
 }
 
-void cboTyp_LostFocus(EntryForm& form) {
+void updateSeatCaptions(EntryForm& form) {
     const bool su24 = form.cboTyp.text == Su24;
     form.optForwardCaption = su24 ? u"левое"_s : u"переднее"_s;
     form.optBackCaption = su24 ? u"правое"_s : u"заднее"_s;
 }
 
-void tmrAlarm_Timer(EntryForm& form, SharedState& state) {
+void blinkDateField(EntryForm& form, SharedState& state) {
     const int count = state.BlinkCount;
     if (count > 5) form.tmrAlarmEnabled = false;
     if (count == 0 || count == 2 || count == 4) form.txtDateBackColor = DateFieldRed;
@@ -155,7 +155,7 @@ void tmrAlarm_Timer(EntryForm& form, SharedState& state) {
     state.BlinkCount += Int16(1);
 }
 
-void txtDate_GotFocus(EntryForm& form) {
+void stopDateBlinking(EntryForm& form) {
     form.tmrAlarmEnabled = false;
 }
 

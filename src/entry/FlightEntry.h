@@ -24,7 +24,7 @@ std::optional<QString> checkedFlightDate(const QString& text);
 
 // Asks for the flight date (today, or a typed date asked again until it reads as a date) and
 // puts it as dd.mm.yy into txtDate, FlightDate and CaptionMonth. Cancel leaves the date empty.
-void AskFlightDate(EntryForm& form, SharedState& state, UserDialogs& dialogs, const QDate& today);
+void askFlightDate(EntryForm& form, SharedState& state, UserDialogs& dialogs, const QDate& today);
 
 // The first step of "Заполнение" once the logbook exists: a freshly loaded form gets its flight
 // date. Returns false when the pilot cancelled the date, so the form is not to be shown.
@@ -32,17 +32,17 @@ bool startFlightEntry(EntryForm& form, SharedState& state, UserDialogs& dialogs,
 
 // Runs after every change of a watched field: enables "Считать" once type and flight time are
 // filled in (it never disables it) and keeps the day/night and seat letters.
-void UpdateEntryState(EntryForm& form, SharedState& state);
+void updateEntryState(EntryForm& form, SharedState& state);
 
 // Why "Считать" is unavailable, naming what is still to be entered; empty once it is available.
 QString calculateUnavailableReason(const EntryForm& form);
 
 // Runs after the pilot changed any input of the form (a text, a drop-down, an option, the date):
 // the results on the form belong to the inputs of the last "Считать", so "Записать" waits for the
-// next one; a field that enables "Считать" or sets a mark runs UpdateEntryState as well.
+// next one; a field that enables "Считать" or sets a mark runs updateEntryState as well.
 void inputChanged(EntryForm& form, SharedState& state, const QString& name);
 
-// Whether a change of the field runs UpdateEntryState (type, flight time, weather, hood, altitude,
+// Whether a change of the field runs updateEntryState (type, flight time, weather, hood, altitude,
 // day/night and seat).
 bool updatesEntryState(const QString& name);
 
@@ -53,12 +53,12 @@ bool updatesEntryState(const QString& name);
 QString enterField(EntryForm& form, SharedState& state, const QString& name, const QString& value);
 
 // The seat options read left/right for Су-24 and front/rear for every other type.
-void cboTyp_LostFocus(EntryForm& form);
+void updateSeatCaptions(EntryForm& form);
 
 // One tick of the one-second timer that blinks the date field after a recording.
-void tmrAlarm_Timer(EntryForm& form, SharedState& state);
+void blinkDateField(EntryForm& form, SharedState& state);
 
 // Focus on the date field stops the blinking at once; the colour stays as it is.
-void txtDate_GotFocus(EntryForm& form);
+void stopDateBlinking(EntryForm& form);
 
 } // namespace skyledger

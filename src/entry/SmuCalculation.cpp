@@ -87,7 +87,7 @@ QString minutesText(int minutes) {
     return QString::number(minutes / 60) + u'.' + QString::number(rest / 10) + QString::number(rest % 10);
 }
 
-void LoadTypeSettings(const EntryForm& form, SharedState& state) {
+void loadTypeSettings(const EntryForm& form, SharedState& state) {
     const int position = form.cboTyp.listIndex;
     if (position < 0 || position >= TypeCount) return;
 
@@ -116,14 +116,14 @@ void LoadTypeSettings(const EntryForm& form, SharedState& state) {
     }
 }
 
-Result<int> ComputeSmuTimes(SharedState& s, ReferenceTables& tables) {
+Result<int> computeSmuTimes(SharedState& s, ReferenceTables& tables) {
     const bool hood = s.HoodCloseHeight > 0 && s.HoodOpenHeight > 0;
     auto weatherAboveMinimum = [&s] {
         return s.CloudBase > s.MinBase1 && s.Visibility > s.MinVisibility1 &&
                (s.CloudBase > s.MinBase2 || s.Visibility > s.MinVisibility2);
     };
     auto hoodTime = [&]() -> Status {
-        if (Status looked = LookupHoodTime(s, tables); !looked) return looked;
+        if (Status looked = lookupHoodTime(s, tables); !looked) return looked;
         s.TimeUnderHood = s.FlightTime - s.TimeOutsideHood;
         return {};
     };
@@ -154,7 +154,7 @@ Result<int> ComputeSmuTimes(SharedState& s, ReferenceTables& tables) {
     }
 
     // Into the clouds.
-    if (Status looked = LookupCloudTimes(s, tables); !looked) return looked.error();
+    if (Status looked = lookupCloudTimes(s, tables); !looked) return looked.error();
     const bool above = weatherAboveMinimum();
     if (!hood) {
         s.TimeAboveClouds = s.FlightTime - s.TimeBelowClouds - s.TimeInClouds;
@@ -162,7 +162,7 @@ Result<int> ComputeSmuTimes(SharedState& s, ReferenceTables& tables) {
         s.SmuBelowClouds = s.TimeBelowClouds;
         return 13;
     }
-    if (Status looked = LookupHoodTime(s, tables); !looked) return looked.error();
+    if (Status looked = lookupHoodTime(s, tables); !looked) return looked.error();
     if (s.TimeOutsideHood > s.TimeBelowClouds) {
         s.TimeUnderHood = s.FlightTime - s.TimeOutsideHood;
         s.TimeAboveClouds = s.TimeOutsideHood - s.TimeBelowClouds - s.TimeInClouds;
@@ -176,14 +176,14 @@ Result<int> ComputeSmuTimes(SharedState& s, ReferenceTables& tables) {
     return 12;
 }
 
-void RoundToMinutes(SharedState& s) {
+void roundToMinutes(SharedState& s) {
     for (Int16* seconds : {&s.TimeBelowClouds, &s.TimeInClouds, &s.TimeAboveClouds, &s.TimeUnderHood,
                            &s.SmuBelowClouds, &s.TimeOutsideHood, &s.FlightTime})
         *seconds = Int16::fromReal(seconds->value() / 60.0);
     s.SmuTotal = s.SmuBelowClouds + s.TimeInClouds + s.TimeAboveClouds;
 }
 
-void AdjustMinutes(SharedState& s) {
+void adjustMinutes(SharedState& s) {
     // Rounding each part to minutes may lose or gain a minute against the flight time; at most
     // one minute is given back or taken away.
     if (s.HoodCloseHeight == 0 && s.HoodOpenHeight == 0 && s.SmuBelowClouds > 0) {
@@ -209,7 +209,7 @@ void AdjustMinutes(SharedState& s) {
     }
 }
 
-std::optional<UserMessage> CheckEntryComplete(EntryForm& form, UserDialogs& dialogs) {
+std::optional<UserMessage> checkEntryComplete(EntryForm& form, UserDialogs& dialogs) {
     std::optional<UserMessage> refusal;
     // Named as the frames of the form are captioned, in the order of the form.
     QStringList missing;
@@ -241,7 +241,8 @@ std::optional<UserMessage> CheckEntryComplete(EntryForm& form, UserDialogs& dial
     return refusal;
 }
 
-CalculationRun cmdOK_Click(EntryForm& form, SharedState& s, UserDialogs& dialogs, ReferenceTables& tables) {
+CalculationRun calculateFlight(EntryForm& form, SharedState& s, UserDialogs& dialogs,
+                               ReferenceTables& tables) {
     CalculationRun run;
     const auto stop = [&](CalculationOutcome outcome, const QList<UserMessage>& messages) {
         for (const UserMessage& m : messages)
@@ -294,12 +295,12 @@ CalculationRun cmdOK_Click(EntryForm& form, SharedState& s, UserDialogs& dialogs
             leadingNumber(form.txtZah) < leadingNumber(form.txtPos))
             form.txtPos = form.txtZah;
 
-        LoadTypeSettings(form, s);
-        const auto smuCase = ComputeSmuTimes(s, tables);
+        loadTypeSettings(form, s);
+        const auto smuCase = computeSmuTimes(s, tables);
         if (!smuCase) return failed(smuCase.error());
         run.smuCase = smuCase.value();
-        RoundToMinutes(s);
-        AdjustMinutes(s);
+        roundToMinutes(s);
+        adjustMinutes(s);
 
         showTime(form.txtZakKab, s.TimeUnderHood);
         showTime(form.txtObl, s.TimeInClouds);
@@ -314,7 +315,7 @@ CalculationRun cmdOK_Click(EntryForm& form, SharedState& s, UserDialogs& dialogs
         }
         if (form.txtUMP.text.isEmpty()) form.txtUMP.visible = false;
 
-        run.writeRefusal = CheckEntryComplete(form, dialogs);
+        run.writeRefusal = checkEntryComplete(form, dialogs);
     } catch (const VbError& e) {
         // The 16-bit arithmetic throws; its overflow ends the run here, as any other error does.
         if (e.number == vb::Overflow) return stop(CalculationOutcome::Overflow, overflowMessages());

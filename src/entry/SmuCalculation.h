@@ -41,26 +41,26 @@ QString minutesText(int minutes);
 
 // Sets the chosen type's reference views, weather minima, landing minima (Л-39 only) and the
 // column key of its in-cloud grid. Nothing when no type is chosen.
-void LoadTypeSettings(const EntryForm& form, SharedState& state);
+void loadTypeSettings(const EntryForm& form, SharedState& state);
 
 // Decides the weather and hood case and computes its times in seconds, calling the lookups as
 // the case needs; returns the case number 1-13, or the error of a lookup. A number beyond the 16-bit
 // range throws the overflow VbError.
-Result<int> ComputeSmuTimes(SharedState& state, ReferenceTables& tables);
+Result<int> computeSmuTimes(SharedState& state, ReferenceTables& tables);
 
 // Turns the working times from seconds into whole minutes (halves to even) and sums SmuTotal.
-void RoundToMinutes(SharedState& state);
+void roundToMinutes(SharedState& state);
 
 // Corrects a rounding minute of a flight without hood and scales the times to a series of like flights.
-void AdjustMinutes(SharedState& state);
+void adjustMinutes(SharedState& state);
 
 // Enables "Записать" when the entry holds what the recording needs, and only for Л-39; otherwise
 // tells why and returns the last message told.
-std::optional<UserMessage> CheckEntryComplete(EntryForm& form, UserDialogs& dialogs);
+std::optional<UserMessage> checkEntryComplete(EntryForm& form, UserDialogs& dialogs);
 
 // "Считать": reads the form, computes the СМУ times and shows them. Every error is reported to
 // the user here; nothing is thrown.
-CalculationRun cmdOK_Click(EntryForm& form, SharedState& state, UserDialogs& dialogs,
-                           ReferenceTables& tables);
+CalculationRun calculateFlight(EntryForm& form, SharedState& state, UserDialogs& dialogs,
+                               ReferenceTables& tables);
 
 } // namespace skyledger

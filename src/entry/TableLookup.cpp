@@ -64,7 +64,7 @@ std::pair<int, int> roundedRange(const std::vector<double>& keys) {
 
 } // namespace
 
-Result<Int16> OneKeyLookup(const TableRecords& table, Int16 key, const QString& tableName) {
+Result<Int16> oneKeyLookup(const TableRecords& table, Int16 key, const QString& tableName) {
     std::vector<double> keys;
     for (qsizetype i = 0; i < table.size(); ++i) {
         if (table[i].size() < 2)
@@ -120,7 +120,8 @@ Result<Int16> OneKeyLookup(const TableRecords& table, Int16 key, const QString& 
     return result.value_or(Int16(0));
 }
 
-Result<Int16> TwoKeyLookup(const TableRecords& grid, Int16 cloudBase, Int16 columnKey, const QString& tableName) {
+Result<Int16> twoKeyLookup(const TableRecords& grid, Int16 cloudBase, Int16 columnKey,
+                           const QString& tableName) {
     const auto n = grid.size();
     if (n < 2) return malformedError(tableName, u"нужны строка заголовка и хотя бы одна строка высот"_s);
     const auto f = grid[0].size();
@@ -236,17 +237,17 @@ Result<Int16> TwoKeyLookup(const TableRecords& grid, Int16 cloudBase, Int16 colu
     return result.value_or(Int16(0));
 }
 
-Status LookupCloudTimes(SharedState& state, ReferenceTables& tables) {
+Status lookupCloudTimes(SharedState& state, ReferenceTables& tables) {
     const auto below = tables.records(state.BelowCloudQuery);
     if (!below) return below.error();
-    const auto timeBelow = OneKeyLookup(below.value(), state.CloudBase, state.BelowCloudQuery);
+    const auto timeBelow = oneKeyLookup(below.value(), state.CloudBase, state.BelowCloudQuery);
     if (!timeBelow) return timeBelow.error();
     state.TimeBelowClouds = timeBelow.value();
     // The grid is read also when the flight stays in the clouds, so a missing one is always noticed.
     const auto grid = tables.records(state.InCloudQuery);
     if (!grid) return grid.error();
     if (state.MaxAltitude > state.CloudTop) {
-        const auto timeIn = TwoKeyLookup(grid.value(), state.CloudBase, state.CloudKey, state.InCloudQuery);
+        const auto timeIn = twoKeyLookup(grid.value(), state.CloudBase, state.CloudKey, state.InCloudQuery);
         if (!timeIn) return timeIn.error();
         state.TimeInClouds = timeIn.value();
     } else {
@@ -255,12 +256,12 @@ Status LookupCloudTimes(SharedState& state, ReferenceTables& tables) {
     return {};
 }
 
-Status LookupHoodTime(SharedState& state, ReferenceTables& tables) {
+Status lookupHoodTime(SharedState& state, ReferenceTables& tables) {
     const Int16 sum = state.HoodOpenHeight + state.HoodCloseHeight;
     const Int16 key = Int16::fromReal(sum.value() / 2.0);
     const auto below = tables.records(state.BelowCloudQuery);
     if (!below) return below.error();
-    const auto timeOutside = OneKeyLookup(below.value(), key, state.BelowCloudQuery);
+    const auto timeOutside = oneKeyLookup(below.value(), key, state.BelowCloudQuery);
     if (!timeOutside) return timeOutside.error();
     state.TimeOutsideHood = timeOutside.value();
     return {};

@@ -19,36 +19,36 @@ void ActiveLinkLabel::setCaption(const QString& caption) {
 }
 
 void ActiveLinkLabel::setActiveColor(const QColor& color) {
-    m_active = color;
+    active_ = color;
     applyColor();
 }
 
 void ActiveLinkLabel::setInactiveColor(const QColor& color) {
-    m_inactive = color;
+    inactive_ = color;
     applyColor();
 }
 
 QColor ActiveLinkLabel::currentColor() const {
-    return m_hovered ? m_active : m_inactive;
+    return hovered_ ? active_ : inactive_;
 }
 
 void ActiveLinkLabel::enterEvent(QEnterEvent* event) {
-    m_hovered = true;
+    hovered_ = true;
     applyColor();
     QLabel::enterEvent(event);
 }
 
 void ActiveLinkLabel::leaveEvent(QEvent* event) {
-    m_hovered = false;
+    hovered_ = false;
     applyColor();
     QLabel::leaveEvent(event);
 }
 
 void ActiveLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-        !m_link.isEmpty()) {
-        QDesktopServices::openUrl(QUrl(m_link));
-        emit linkOpened(m_link);
+        !link_.isEmpty()) {
+        QDesktopServices::openUrl(QUrl(link_));
+        emit linkOpened(link_);
     }
     QLabel::mouseReleaseEvent(event);
 }

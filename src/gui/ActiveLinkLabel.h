@@ -13,12 +13,12 @@ public:
     explicit ActiveLinkLabel(QWidget* parent = nullptr);
 
     void setCaption(const QString& caption);
-    void setActiveLink(const QString& address) { m_link = address; }
-    QString activeLink() const { return m_link; }
+    void setActiveLink(const QString& address) { link_ = address; }
+    QString activeLink() const { return link_; }
     void setActiveColor(const QColor& color);
     void setInactiveColor(const QColor& color);
-    QColor activeColor() const { return m_active; }
-    QColor inactiveColor() const { return m_inactive; }
+    QColor activeColor() const { return active_; }
+    QColor inactiveColor() const { return inactive_; }
     // The colour the caption has now.
     QColor currentColor() const;
 
@@ -33,10 +33,10 @@ protected:
 private:
     void applyColor();
 
-    QString m_link;
-    QColor m_active = Qt::black;
-    QColor m_inactive = Qt::red;
-    bool m_hovered = false;
+    QString link_;
+    QColor active_ = Qt::black;
+    QColor inactive_ = Qt::red;
+    bool hovered_ = false;
 };
 
 } // namespace skyledger

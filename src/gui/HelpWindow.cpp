@@ -21,27 +21,27 @@ const QString kTopicMap = u"topics.map"_s;
 }
 
 HelpWindow::HelpWindow(const QString& helpDir, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_helpDir(helpDir), m_browser(new QTextBrowser(this)) {
+    : QWidget(parent, Qt::Window), helpDir_(helpDir), browser_(new QTextBrowser(this)) {
     setObjectName(u"HelpWindow"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(applicationTitle() + u" — справка"_s);
     setWindowIcon(applicationIcon());
 
-    m_browser->setObjectName(u"helpBrowser"_s);
-    m_browser->setSearchPaths({helpDir});
-    m_browser->setOpenExternalLinks(true);
-    m_browser->document()->setDocumentMargin(12);
+    browser_->setObjectName(u"helpBrowser"_s);
+    browser_->setSearchPaths({helpDir});
+    browser_->setOpenExternalLinks(true);
+    browser_->document()->setDocumentMargin(12);
 
     auto* tools = new QToolBar(this);
-    QAction* back = tools->addAction(u"◀ Назад"_s, m_browser, &QTextBrowser::backward);
-    QAction* forward = tools->addAction(u"Вперёд ▶"_s, m_browser, &QTextBrowser::forward);
+    QAction* back = tools->addAction(u"◀ Назад"_s, browser_, &QTextBrowser::backward);
+    QAction* forward = tools->addAction(u"Вперёд ▶"_s, browser_, &QTextBrowser::forward);
     tools->addAction(u"Содержание"_s, this, [this] { showTopic(kHelpContentsTopic); });
     back->setEnabled(false);
     forward->setEnabled(false);
-    connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
-    connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
-    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
-        const QString title = m_browser->documentTitle();
+    connect(browser_, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+    connect(browser_, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+    connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
+        const QString title = browser_->documentTitle();
         setWindowTitle(applicationTitle() + u" — справка"_s +
                        (title.isEmpty() ? QString() : u": "_s + title));
     });
@@ -50,7 +50,7 @@ HelpWindow::HelpWindow(const QString& helpDir, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(tools);
-    layout->addWidget(m_browser);
+    layout->addWidget(browser_);
     resize(760, 620);
 }
 
@@ -71,9 +71,9 @@ QString HelpWindow::topicPage(const QString& helpDir, int topic) {
 }
 
 bool HelpWindow::showTopic(int topic) {
-    const QString page = topicPage(m_helpDir, topic);
+    const QString page = topicPage(helpDir_, topic);
     if (page.isEmpty()) return false;
-    m_browser->setSource(QUrl::fromLocalFile(page));
+    browser_->setSource(QUrl::fromLocalFile(page));
     return true;
 }
 

@@ -17,13 +17,13 @@ public:
 
     // Shows the page of a topic; false (and nothing changes) when the topic has no page.
     bool showTopic(int topic);
-    QTextBrowser* browser() const { return m_browser; }
+    QTextBrowser* browser() const { return browser_; }
     // The page file of a topic in `helpDir`, or empty when the map or the page is missing.
     static QString topicPage(const QString& helpDir, int topic);
 
 private:
-    QString m_helpDir;
-    QTextBrowser* m_browser;
+    QString helpDir_;
+    QTextBrowser* browser_;
 };
 
 // The help topics: the contents page (the main window's "помощь"), and the page of each form

@@ -29,14 +29,14 @@ QMessageBox::Icon boxIcon(MessageIcon icon) {
 } // namespace
 
 void QtUserDialogs::tell(const QString& title, const QString& text, MessageIcon icon) {
-    QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, m_parent);
+    QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, parent_);
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Ok)->setText(u"OK"_s);
     box.exec();
 }
 
 bool QtUserDialogs::askYesNo(const QString& title, const QString& text, MessageIcon icon) {
-    QMessageBox box(boxIcon(icon), title, text, QMessageBox::Yes | QMessageBox::No, m_parent);
+    QMessageBox box(boxIcon(icon), title, text, QMessageBox::Yes | QMessageBox::No, parent_);
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText(u"Да"_s);
     box.button(QMessageBox::No)->setText(u"Нет"_s);
@@ -47,7 +47,7 @@ bool QtUserDialogs::askYesNo(const QString& title, const QString& text, MessageI
 
 YesNoCancel QtUserDialogs::askYesNoCancel(const QString& title, const QString& text, MessageIcon icon) {
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                    m_parent);
+                    parent_);
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText(u"Да"_s);
     box.button(QMessageBox::No)->setText(u"Нет"_s);
@@ -65,7 +65,7 @@ YesNoCancel QtUserDialogs::askYesNoCancel(const QString& title, const QString& t
 }
 
 QString QtUserDialogs::askText(const QString& title, const QString& prompt, const QString& defaultText) {
-    QInputDialog box(m_parent);
+    QInputDialog box(parent_);
     box.setWindowTitle(title);
     box.setLabelText(prompt);
     box.setTextValue(defaultText);

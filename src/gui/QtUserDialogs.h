@@ -12,7 +12,7 @@ namespace skyledger {
 class QtUserDialogs : public UserDialogs {
 public:
     // The boxes are centred on `parent` (may be hidden or null).
-    explicit QtUserDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+    explicit QtUserDialogs(QWidget* parent = nullptr) : parent_(parent) {}
 
     void tell(const QString& title, const QString& text, MessageIcon icon) override;
     bool askYesNo(const QString& title, const QString& text, MessageIcon icon) override;
@@ -21,7 +21,7 @@ public:
     YesNoCancel askYesNoCancel(const QString& title, const QString& text, MessageIcon icon) override;
 
 private:
-    QPointer<QWidget> m_parent;
+    QPointer<QWidget> parent_;
 };
 
 } // namespace skyledger

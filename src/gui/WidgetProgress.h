@@ -12,28 +12,28 @@ namespace skyledger {
 // runs on the user-interface thread, so each change is painted at once rather than queued.
 class WidgetProgress : public Progress {
 public:
-    WidgetProgress(QProgressBar* bar, QLabel* status) : m_bar(bar), m_status(status) {}
+    WidgetProgress(QProgressBar* bar, QLabel* status) : bar_(bar), status_(status) {}
 
     void setStatus(const QString& text) override {
-        if (!m_status) return;
-        m_status->setText(text);
-        m_status->repaint();
+        if (!status_) return;
+        status_->setText(text);
+        status_->repaint();
     }
     void setVisible(bool visible) override {
-        if (m_bar) m_bar->setVisible(visible);
+        if (bar_) bar_->setVisible(visible);
     }
     void setRange(int min, int max) override {
-        if (m_bar) m_bar->setRange(min, max);
+        if (bar_) bar_->setRange(min, max);
     }
     void setValue(int value) override {
-        if (!m_bar) return;
-        m_bar->setValue(value);
-        m_bar->repaint();
+        if (!bar_) return;
+        bar_->setValue(value);
+        bar_->repaint();
     }
 
 private:
-    QPointer<QProgressBar> m_bar;
-    QPointer<QLabel> m_status;
+    QPointer<QProgressBar> bar_;
+    QPointer<QLabel> status_;
 };
 
 } // namespace skyledger

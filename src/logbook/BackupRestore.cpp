@@ -2,6 +2,7 @@
 
 #include "base/UserDialogs.h"
 #include "logbook/LogbookWrite.h"
+#include "logbook/LogbookGrid.h"
 #include "logbook/RecordFlight.h"
 #include "workbook/biff/XlsReader.h"
 
@@ -49,7 +50,7 @@ QList<BackupListing> describeBackups(const QString& logbookPath) {
         BackupListing listing{backup, std::nullopt, {}};
         if (auto bytes = readBackup(backup)) {
             if (auto book = xls::readWorkbook(bytes.value())) {
-                if (const xls::Worksheet* sheet = book->sheet(flightSheetName())) {
+                if (const xls::Worksheet* sheet = book->sheet(kFlightSheet)) {
                     const FlightSheetSummary summary = summarizeFlights(*sheet);
                     listing.flights = summary.flights;
                     listing.lastFlight = summary.lastFlightDate;
@@ -93,7 +94,7 @@ Result<QString> undoLastWrite(const QString& logbookPath) {
     return last->backupId;
 }
 
-bool UndoLastRecording(const QString& logbookPath, UserDialogs& dialogs) {
+bool undoLastRecording(const QString& logbookPath, UserDialogs& dialogs) {
     const QString title = u"Отмена записи"_s;
     if (!dialogs.askYesNo(title,
                           u"Отменить последнюю запись в аэротетрадь? Файл станет таким, каким был до неё; "

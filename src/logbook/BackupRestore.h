@@ -33,6 +33,6 @@ Result<QString> undoLastWrite(const QString& logbookPath);
 
 // "Отменить последнюю запись" of the entry form: asks first, then undoLastWrite, and tells the outcome.
 // True when the write was taken back.
-bool UndoLastRecording(const QString& logbookPath, UserDialogs& dialogs);
+bool undoLastRecording(const QString& logbookPath, UserDialogs& dialogs);
 
 } // namespace skyledger

@@ -43,11 +43,11 @@ std::optional<Error> obstacleToCreation(const QString& programDir, const QString
 
 } // namespace
 
-Result<EnsuredLogbook> EnsureLogbook(const QString& programDir, SharedState& state, UserDialogs& dialogs,
+Result<EnsuredLogbook> ensureLogbook(const QString& programDir, SharedState& state, UserDialogs& dialogs,
                                      Progress& progress, MainWindowControl& mainWindow) {
     mainWindow.showMainWindow();
     state.LogbookFileName = logbookFileName();
-    FindLogbookFile(programDir, state);
+    findLogbookFile(programDir, state);
     const QString path = logbookFilePath(programDir, state.LogbookFileName);
     EnsuredLogbook outcome{false, QDir::toNativeSeparators(path)};
     if (!state.LogbookFoundName.isEmpty()) return outcome;
@@ -59,7 +59,7 @@ Result<EnsuredLogbook> EnsureLogbook(const QString& programDir, SharedState& sta
 
     progress.setRange(0, 100);
     progress.setVisible(true);
-    const xls::Workbook book = BuildNewLogbook(state, progress);
+    const xls::Workbook book = buildNewLogbook(state, progress);
 
     const QString location = u"Аэротетрадь размещается  в "_s + outcome.path;
     progress.setStatus(location);

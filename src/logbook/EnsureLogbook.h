@@ -11,7 +11,7 @@ class Progress;
 class UserDialogs;
 struct SharedState;
 
-// What EnsureLogbook found or did.
+// What ensureLogbook found or did.
 struct EnsuredLogbook {
     bool created = false; // false: the logbook was there already and was not touched
     QString path;         // the logbook's full path, native separators
@@ -23,7 +23,7 @@ struct EnsuredLogbook {
 // and hides the main window again. A present file is not opened. When the logbook cannot be
 // created (the folder cannot be written, a folder occupies its name, the save fails) the user is
 // told why, no file is left behind and the error is returned so the command stops.
-Result<EnsuredLogbook> EnsureLogbook(const QString& programDir, SharedState& state, UserDialogs& dialogs,
+Result<EnsuredLogbook> ensureLogbook(const QString& programDir, SharedState& state, UserDialogs& dialogs,
                                      Progress& progress, MainWindowControl& mainWindow);
 
 } // namespace skyledger

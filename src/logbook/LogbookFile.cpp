@@ -46,7 +46,7 @@ QString logbookFilePath(const QString& programDir, const QString& fileName) {
     return QDir(programDir).absoluteFilePath(fileName);
 }
 
-void FindLogbookFile(const QString& programDir, SharedState& state) {
+void findLogbookFile(const QString& programDir, SharedState& state) {
     const QFileInfo info(logbookFilePath(programDir, state.LogbookFileName));
     const bool found = info.isFile() && !info.isHidden() && !isSystemFile(info);
     state.LogbookFoundName = found ? state.LogbookFileName : QString();

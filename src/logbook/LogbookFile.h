@@ -16,7 +16,7 @@ QString logbookFilePath(const QString& programDir, const QString& fileName);
 // else to the empty text. Only a regular file counts: a folder of that name, a hidden file (on
 // Windows the hidden attribute; elsewhere a name starting with a dot) and on Windows a system file
 // are not found. The file is neither opened nor read.
-void FindLogbookFile(const QString& programDir, SharedState& state);
+void findLogbookFile(const QString& programDir, SharedState& state);
 
 // What holds the logbook's name when it is not a file the program takes for the logbook: "папка",
 // "именованный канал (FIFO)", "ссылка на несуществующий файл …", a device, a socket, a hidden or

@@ -155,10 +155,10 @@ Font logbookFont() {
     return font;
 }
 
-void FormatLogbookSheet(Worksheet& sheet, int SheetNumber, Int16& ProgressStep, Progress& progress) {
+void formatLogbookSheet(Worksheet& sheet, int sheetNumber, Int16& progressStep, Progress& progress) {
     const auto step = [&] {
-        ProgressStep += Int16(1);
-        progress.setValue(ProgressStep);
+        progressStep += Int16(1);
+        progress.setValue(progressStep);
     };
     const CellRange header = range(u"A1:U6");
 
@@ -202,7 +202,7 @@ void FormatLogbookSheet(Worksheet& sheet, int SheetNumber, Int16& ProgressStep, 
     step();
 
     // The first record block of the flight sheet, two columns at a time.
-    if (SheetNumber == 1) {
+    if (sheetNumber == 1) {
         // A-B, C-D, E-F, G-H, I-J, K-L, M, N-O, P-Q, R-S; T-U with V make the eleventh step.
         constexpr std::array<char16_t, 10> kStepAfter{u'B', u'D', u'F', u'H', u'J',
                                                       u'L', u'M', u'O', u'Q', u'S'};
@@ -226,7 +226,7 @@ void FormatLogbookSheet(Worksheet& sheet, int SheetNumber, Int16& ProgressStep, 
     select(sheet, CellRange::wholeRows(0, kFirstRecordRow), m7);
 
     // The second record block, a copy of the first.
-    if (SheetNumber == 1) {
+    if (sheetNumber == 1) {
         copyAndPaste(sheet, CellRange(kFirstRecordRow, 0, kFirstRecordRow + 1, kColumnU),
                      CellRef{kFirstRecordRow + 2, 0});
         step();

@@ -17,8 +17,8 @@ xls::Font logbookFont();
 
 // Lays out one sheet of a new logbook: column widths, row heights, the header block of rows 1-6,
 // the thick lower edge of the header and right edge of column U, and the panes frozen at M7; with
-// SheetNumber 1 (Лист1) also the two empty record blocks of rows 7-8 and 9-10. Advances
-// ProgressStep by one per step (12 for the header, 12 more on Лист1) and shows each value.
-void FormatLogbookSheet(xls::Worksheet& sheet, int SheetNumber, Int16& ProgressStep, Progress& progress);
+// sheetNumber 1 (Лист1) also the two empty record blocks of rows 7-8 and 9-10. Advances
+// progressStep by one per step (12 for the header, 12 more on Лист1) and shows each value.
+void formatLogbookSheet(xls::Worksheet& sheet, int sheetNumber, Int16& progressStep, Progress& progress);
 
 } // namespace skyledger

@@ -47,7 +47,7 @@ std::optional<QDate> monthOfCaption(const QString& caption) {
     return std::nullopt;
 }
 
-QString MonthCaption(CaptionContext context, const SharedState& state) {
+QString monthCaption(CaptionContext context, const SharedState& state) {
     switch (context) {
     case CaptionContext::CurrentYear:
     case CaptionContext::LastYear:
@@ -60,6 +60,10 @@ QString MonthCaption(CaptionContext context, const SharedState& state) {
         break;
     }
     return monthName(state.CaptionMonth) + u"  "_s + captionYear(state.FlightDate) + u" г."_s;
+}
+
+QString flightMonthCaption(const QString& flightDateText) {
+    return monthName(flightDateText.mid(3, 2)) + u"  "_s + captionYear(flightDateText) + u" г."_s;
 }
 
 } // namespace skyledger

@@ -9,7 +9,7 @@ namespace skyledger {
 
 struct SharedState;
 
-// Whose caption MonthCaption makes: a flight being recorded, or the period option chosen on the
+// Whose caption monthCaption makes: a flight being recorded, or the period option chosen on the
 // summaries window.
 enum class CaptionContext {
     Flight,       // recording a flight: month of CaptionMonth, year of FlightDate
@@ -31,6 +31,9 @@ std::optional<QDate> monthOfCaption(const QString& caption);
 // blanks, the full year and " г." ("Сентябрь  2004 г.", "Май  1998 г."), the two-digit year read
 // from the last two characters of FlightDate (flight, free period) or of PeriodKey (month options);
 // for the year options YearCaption as it is.
-QString MonthCaption(CaptionContext context, const SharedState& state);
+QString monthCaption(CaptionContext context, const SharedState& state);
+
+// The caption of the month a flight dated dd.mm.yy opens on the flight sheet ("Сентябрь  2004 г.").
+QString flightMonthCaption(const QString& flightDateText);
 
 } // namespace skyledger

@@ -17,7 +17,7 @@ QString defaultSheetName(int n) {
 
 } // namespace
 
-xls::Workbook CreateEmptyLogbook(SharedState& state, Progress& progress) {
+xls::Workbook createEmptyLogbook(SharedState& state, Progress& progress) {
     progress.setStatus(u"Создаётся новая пустая аэротетрадь. Ждите!"_s);
     state.ProgressStep = Int16(1);
     progress.setValue(state.ProgressStep);
@@ -27,11 +27,11 @@ xls::Workbook CreateEmptyLogbook(SharedState& state, Progress& progress) {
     return book;
 }
 
-xls::Workbook BuildNewLogbook(SharedState& state, Progress& progress) {
-    xls::Workbook book = CreateEmptyLogbook(state, progress);
+xls::Workbook buildNewLogbook(SharedState& state, Progress& progress) {
+    xls::Workbook book = createEmptyLogbook(state, progress);
     progress.setStatus(
         u"Заводится новая аэротетрадь. Создаётся и форматируется Лист1  аэротетради. Ждите."_s);
-    FormatLogbookSheet(book.activeWorksheet(), 1, state.ProgressStep, progress);
+    formatLogbookSheet(book.activeWorksheet(), 1, state.ProgressStep, progress);
     for (int sheetNumber = 2; sheetNumber <= 4; ++sheetNumber) {
         // A sheet added without a position goes in front of the active one and becomes active.
         const int position = book.activeSheet;
@@ -39,7 +39,7 @@ xls::Workbook BuildNewLogbook(SharedState& state, Progress& progress) {
         book.activeSheet = position;
         progress.setStatus(u"Создаётся и форматируется Лист"_s + QString::number(sheetNumber) +
                            u"  аэротетради."_s);
-        FormatLogbookSheet(book.activeWorksheet(), sheetNumber, state.ProgressStep, progress);
+        formatLogbookSheet(book.activeWorksheet(), sheetNumber, state.ProgressStep, progress);
     }
     for (int i = 0; i < book.sheetCount(); ++i)
         book.sheet(i).view.tabSelected = i == book.activeSheet;

@@ -6,13 +6,13 @@ using namespace Qt::StringLiterals;
 
 namespace skyledger {
 
-SingleInstance::SingleInstance(const QString& lockPath) : m_lock(lockPath) {
+SingleInstance::SingleInstance(const QString& lockPath) : lock_(lockPath) {
     // A running copy may hold the lock for days: only a lock whose process is gone counts as stale.
-    m_lock.setStaleLockTime(0);
+    lock_.setStaleLockTime(0);
 }
 
 bool SingleInstance::tryAcquire() {
-    return m_lock.isLocked() || m_lock.tryLock(0);
+    return lock_.isLocked() || lock_.tryLock(0);
 }
 
 QString SingleInstance::defaultLockPath() {

@@ -19,7 +19,7 @@ public:
     static QString defaultLockPath();
 
 private:
-    QLockFile m_lock;
+    QLockFile lock_;
 };
 
 } // namespace skyledger

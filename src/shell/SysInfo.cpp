@@ -10,7 +10,8 @@ using namespace Qt::StringLiterals;
 
 namespace skyledger {
 
-bool GetKeyValue(const QString& keyRoot, const QString& keyName, const QString& subKeyRef, QString& keyVal) {
+bool readSystemKeyValue(const QString& keyRoot, const QString& keyName, const QString& subKeyRef,
+                        QString& keyVal) {
     keyVal.clear();
 #ifdef Q_OS_WIN
     QSettings key(keyRoot + u'\\' + keyName, QSettings::NativeFormat);
@@ -31,13 +32,13 @@ bool GetKeyValue(const QString& keyRoot, const QString& keyName, const QString& 
 
 SysInfoSystem SysInfoSystem::native() {
     SysInfoSystem s;
-    s.getKeyValue = GetKeyValue;
+    s.getKeyValue = readSystemKeyValue;
     s.fileExists = [](const QString& path) { return QFileInfo(path).isFile(); };
     s.startProgram = [](const QString& path) { return QProcess::startDetached(path, {}); };
     return s;
 }
 
-void StartSysInfo(UserDialogs& dialogs, const SysInfoSystem& system) {
+void startSystemInfo(UserDialogs& dialogs, const SysInfoSystem& system) {
     const QString root = u"HKEY_LOCAL_MACHINE"_s;
     QString path;
     if (!system.getKeyValue(root, u"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"_s, u"PATH"_s, path)) {

@@ -11,9 +11,10 @@ namespace skyledger {
 // Reads one string value of the system registry: `keyRoot` such as "HKEY_LOCAL_MACHINE", the key
 // path below it and the value name. On success the text goes to `keyVal` and the result is true;
 // otherwise `keyVal` is emptied and the result is false (always so where there is no registry).
-bool GetKeyValue(const QString& keyRoot, const QString& keyName, const QString& subKeyRef, QString& keyVal);
+bool readSystemKeyValue(const QString& keyRoot, const QString& keyName, const QString& subKeyRef,
+                        QString& keyVal);
 
-// What StartSysInfo needs from the system, replaceable so its decisions can be tested anywhere.
+// What startSystemInfo needs from the system, replaceable so its decisions can be tested anywhere.
 struct SysInfoSystem {
     std::function<bool(const QString& root, const QString& key, const QString& value, QString& out)>
         getKeyValue;
@@ -26,6 +27,6 @@ struct SysInfoSystem {
 
 // "System Info..." of the about box: starts the system information program named in the registry,
 // or tells that it is unavailable (no icon, titled with the application title).
-void StartSysInfo(UserDialogs& dialogs, const SysInfoSystem& system = SysInfoSystem::native());
+void startSystemInfo(UserDialogs& dialogs, const SysInfoSystem& system = SysInfoSystem::native());
 
 } // namespace skyledger

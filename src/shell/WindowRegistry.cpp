@@ -6,19 +6,19 @@
 namespace skyledger {
 
 void WindowRegistry::add(QWidget* window) {
-    if (!window || m_windows.contains(window)) return;
-    m_windows.append(window);
+    if (!window || windows_.contains(window)) return;
+    windows_.append(window);
     // Compared as a QObject only: by the time destroyed() fires the widget part is gone.
     connect(window, &QObject::destroyed, this,
-            [this](QObject* gone) { m_windows.removeIf([gone](QWidget* w) { return w == gone; }); });
+            [this](QObject* gone) { windows_.removeIf([gone](QWidget* w) { return w == gone; }); });
 }
 
 QList<QWidget*> WindowRegistry::windows() const {
-    return m_windows;
+    return windows_;
 }
 
 bool WindowRegistry::contains(const QWidget* window) const {
-    return m_windows.contains(window);
+    return windows_.contains(window);
 }
 
 void WindowRegistry::unload(QWidget* window) {
@@ -31,7 +31,7 @@ void WindowRegistry::unloadAllExcept(const QWidget* keep) {
     // A window's own unload handling may load or unload others, so the list is read afresh each time.
     for (;;) {
         QWidget* next = nullptr;
-        for (QWidget* w : std::as_const(m_windows))
+        for (QWidget* w : std::as_const(windows_))
             if (w != keep) {
                 next = w;
                 break;

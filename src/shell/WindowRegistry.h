@@ -31,7 +31,7 @@ signals:
     void unloading(QWidget* window);
 
 private:
-    QList<QWidget*> m_windows;
+    QList<QWidget*> windows_;
 };
 
 } // namespace skyledger

@@ -41,7 +41,7 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text) {
 } // namespace
 
 frmAbout::frmAbout(QWidget* parent, UserDialogs* dialogs)
-    : QDialog(parent), m_ownDialogs(this), m_dialogs(dialogs ? dialogs : &m_ownDialogs) {
+    : QDialog(parent), ownDialogs_(this), dialogs_(dialogs ? dialogs : &ownDialogs_) {
     setObjectName(u"frmAbout"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -86,8 +86,8 @@ frmAbout::frmAbout(QWidget* parent, UserDialogs* dialogs)
     auto* cmdSysInfo = new QPushButton(u"&System Info..."_s, this);
     cmdSysInfo->setObjectName(u"cmdSysInfo"_s);
     cmdSysInfo->setAutoDefault(false);
-    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
-    connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::closeAbout);
+    connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::showSystemInfo);
 
     auto* text = new QVBoxLayout;
     text->addWidget(lblTitle);
@@ -128,19 +128,19 @@ frmAbout::frmAbout(QWidget* parent, UserDialogs* dialogs)
     // Wide enough for the texts at any font; the wrapped ones take the height they need.
     setFixedWidth(std::max(520, 64 * fontMetrics().averageCharWidth()));
 
-    // Form_Load: the texts that come from the product's version information.
+    // On loading: the texts that come from the product's version information.
     setWindowTitle(u"О программе "_s + applicationTitle());
     lblTitle->setText(applicationTitle());
     lblVersion->setText(aboutVersionText());
 }
 
-void frmAbout::cmdOK_Click() {
+void frmAbout::closeAbout() {
     // OK is also the cancel button: Escape reaches here through reject().
     done(QDialog::Accepted);
 }
 
-void frmAbout::cmdSysInfo_Click() {
-    StartSysInfo(*m_dialogs);
+void frmAbout::showSystemInfo() {
+    startSystemInfo(*dialogs_);
 }
 
 } // namespace skyledger

@@ -15,12 +15,12 @@ public:
     explicit frmAbout(QWidget* parent = nullptr, UserDialogs* dialogs = nullptr);
 
 public slots:
-    void cmdOK_Click();
-    void cmdSysInfo_Click();
+    void closeAbout();
+    void showSystemInfo();
 
 private:
-    QtUserDialogs m_ownDialogs;
-    UserDialogs* m_dialogs;
+    QtUserDialogs ownDialogs_;
+    UserDialogs* dialogs_;
 };
 
 } // namespace skyledger

@@ -12,11 +12,13 @@
 #include "shell/frmAbout.h"
 #include "summaries/Currency.h"
 #include "summaries/LogbookCheck.h"
+#include "summaries/ui/HoursChartWindow.h"
 #include "summaries/ui/LogbookReviewWindows.h"
 #include "summaries/ui/frmResume.h"
+#include "summaries/ui/frmSquadron.h"
 #include "viewer/LogbookViewing.h"
-#include "viewer/frmExcel.h"
 #include "viewer/WorksheetView.h"
+#include "viewer/frmExcel.h"
 #include "viewer/frmViewer.h"
 #include "workbook/biff/XlsReader.h"
 #include "workbook/biff/XlsSave.h"
@@ -38,8 +40,8 @@ namespace skyledger {
 
 frmGlavnaja::frmGlavnaja(SharedState& state, WindowRegistry& windows, const QString& programDir,
                          QWidget* parent)
-    : QMainWindow(parent), m_state(state), m_windows(windows), m_programDir(programDir), m_dialogs(this),
-      m_progress(nullptr, nullptr) {
+    : QMainWindow(parent), state_(state), windows_(windows), programDir_(programDir), dialogs_(this),
+      progress_(nullptr, nullptr) {
     setObjectName(u"frmGlavnaja"_s);
     setWindowTitle(applicationTitle());
     setWindowIcon(applicationIcon());
@@ -48,9 +50,9 @@ frmGlavnaja::frmGlavnaja(SharedState& state, WindowRegistry& windows, const QStr
     lblCurrency = new QLabel(this);
     lblCurrency->setObjectName(u"lblCurrency"_s);
     statusBar()->addWidget(lblCurrency, 1);
-    m_progress = WidgetProgress(GrooveProgress1, lblGlav);
+    progress_ = WidgetProgress(GrooveProgress1, lblGlav);
     resize(720, 520);
-    m_windows.add(this);
+    windows_.add(this);
 }
 
 void frmGlavnaja::buildCover() {
@@ -131,141 +133,143 @@ void frmGlavnaja::buildMenu() {
     mnuMode->setObjectName(u"mnuMode"_s);
     QMenu* mnuShow = mnuMode->addMenu(u"&Просмотр"_s);
     mnuShow->setObjectName(u"mnuShow"_s);
-    item(mnuShow, u"mnuFlightShift", u"по&дённого налёта"_s, &frmGlavnaja::mnuFlightShift_Click);
-    item(mnuShow, u"mnuLastSummary", u"последних &итогов"_s, &frmGlavnaja::mnuLastSummary_Click);
-    item(mnuMode, u"mnuFillBookItem", u"&Заполнение"_s, &frmGlavnaja::mnuFillBookItem_Click);
-    item(mnuMode, u"mnuSummaryBookItem", u"Подбить &итоги за..."_s, &frmGlavnaja::mnuSummaryBookItem_Click);
+    item(mnuShow, u"mnuFlightShift", u"по&дённого налёта"_s, &frmGlavnaja::viewFlights);
+    item(mnuShow, u"mnuLastSummary", u"последних &итогов"_s, &frmGlavnaja::viewLastTotals);
+    item(mnuMode, u"mnuFillBookItem", u"&Заполнение"_s, &frmGlavnaja::fillLogbook);
+    item(mnuMode, u"mnuSummaryBookItem", u"Подбить &итоги за..."_s, &frmGlavnaja::openSummaries);
+    item(mnuMode, u"mnuChartItem", u"Налёт по &месяцам"_s, &frmGlavnaja::showHoursChart);
+    item(mnuMode, u"mnuSquadronItem", u"Сводка &эскадрильи…"_s, &frmGlavnaja::showSquadronSummary);
     mnuMode->addSeparator();
-    item(mnuMode, u"mnuCheckBookItem", u"Проверить &аэротетрадь"_s, &frmGlavnaja::mnuCheckBookItem_Click);
-    item(mnuMode, u"mnuCurrencyItem", u"&Допуски"_s, &frmGlavnaja::mnuCurrencyItem_Click);
-    item(mnuMode, u"mnuBackupsItem", u"&Резервные копии…"_s, &frmGlavnaja::mnuBackupsItem_Click);
+    item(mnuMode, u"mnuCheckBookItem", u"Проверить &аэротетрадь"_s, &frmGlavnaja::checkLogbook);
+    item(mnuMode, u"mnuCurrencyItem", u"&Допуски"_s, &frmGlavnaja::showCurrency);
+    item(mnuMode, u"mnuBackupsItem", u"&Резервные копии…"_s, &frmGlavnaja::showBackups);
     mnuMode->addSeparator();
-    item(mnuMode, u"mnuQuitItem", u"&Выход"_s, &frmGlavnaja::mnuQuitItem_Click);
+    item(mnuMode, u"mnuQuitItem", u"&Выход"_s, &frmGlavnaja::quitProgram);
 
     QMenu* mnuHelp = menuBar()->addMenu(u"&Справка"_s);
     mnuHelp->setObjectName(u"mnuHelp"_s);
-    item(mnuHelp, u"mnuAboutItem", u"о &программе"_s, &frmGlavnaja::mnuAboutItem_Click);
-    item(mnuHelp, u"mnuHelpItem", u"по&мощь"_s, &frmGlavnaja::mnuHelpItem_Click);
+    item(mnuHelp, u"mnuAboutItem", u"о &программе"_s, &frmGlavnaja::showAbout);
+    item(mnuHelp, u"mnuHelpItem", u"по&мощь"_s, &frmGlavnaja::showHelp);
 }
 
 // "Заполнение": the logbook made when missing, the flight date asked, then the entry form instead
 // of the main window; a cancelled date brings the main window back.
-void frmGlavnaja::mnuFillBookItem_Click() {
-    if (!EnsureLogbook(m_programDir, m_state, m_dialogs, m_progress, *this).ok()) {
+void frmGlavnaja::fillLogbook() {
+    if (!ensureLogbook(programDir_, state_, dialogs_, progress_, *this).ok()) {
         show();
         return;
     }
-    if (!m_frmSmu) {
-        if (!m_tables) m_tables = std::make_unique<SqliteReferenceTables>(m_programDir);
-        m_frmSmu = new FrmSmu(m_state, m_dialogs, *m_tables);
-        m_frmSmu->setProgramDir(m_programDir);
-        m_windows.add(m_frmSmu);
-        connect(m_frmSmu, &FrmSmu::helpRequested, this,
-                [this] { showHelpTopic(m_frmSmu, m_programDir, kHelpEntryTopic, m_dialogs); });
-        connect(m_frmSmu, &FrmSmu::showRequested, this, [this] { viewLogbookFromEntryForm(); });
+    if (!frmSmu_) {
+        if (!tables_) tables_ = std::make_unique<SqliteReferenceTables>(programDir_);
+        frmSmu_ = new FrmSmu(state_, dialogs_, *tables_);
+        frmSmu_->setProgramDir(programDir_);
+        windows_.add(frmSmu_);
+        connect(frmSmu_, &FrmSmu::helpRequested, this,
+                [this] { showHelpTopic(frmSmu_, programDir_, kHelpEntryTopic, dialogs_); });
+        connect(frmSmu_, &FrmSmu::showRequested, this, [this] { viewLogbookFromEntryForm(); });
         // "Выход" unloads the form and shows the main window again.
-        connect(m_frmSmu, &FrmSmu::closed, this, [this] {
-            if (m_frmSmu) m_frmSmu->deleteLater();
+        connect(frmSmu_, &FrmSmu::closed, this, [this] {
+            if (frmSmu_) frmSmu_->deleteLater();
             show();
         });
     }
-    if (!m_frmSmu->startEntry()) {
+    if (!frmSmu_->startEntry()) {
         show();
         return;
     }
-    if (!m_frmSmu->isVisible()) centreOver(m_frmSmu, this);
-    m_frmSmu->show();
+    if (!frmSmu_->isVisible()) centreOver(frmSmu_, this);
+    frmSmu_->show();
     hide();
 }
 
-void frmGlavnaja::mnuBackupsItem_Click() {
-    BackupsDialog dialog(logbookFilePath(m_programDir, logbookFileName()), m_dialogs, this);
+void frmGlavnaja::showBackups() {
+    BackupsDialog dialog(logbookFilePath(programDir_, logbookFileName()), dialogs_, this);
     dialog.exec();
 }
 
-void frmGlavnaja::mnuFlightShift_Click() {
+void frmGlavnaja::viewFlights() {
     viewLogbookFromMenu(u"Лист1"_s);
 }
 
-void frmGlavnaja::mnuLastSummary_Click() {
+void frmGlavnaja::viewLastTotals() {
     viewLogbookFromMenu(u"Лист4"_s);
 }
 
 LogbookViewing& frmGlavnaja::logbookViewing() {
-    if (!m_viewing) {
-        m_viewing = std::make_unique<LogbookViewing>(m_dialogs);
+    if (!viewing_) {
+        viewing_ = std::make_unique<LogbookViewing>(dialogs_);
         // cmdCloseExcel: the viewer closed, the window it was opened from comes back (the entry
         // form with everything typed, or else the main window).
-        connect(m_viewing.get(), &LogbookViewing::logbookClosed, this, [this] {
-            QWidget* back = m_viewerOpener ? m_viewerOpener.data() : this;
-            m_viewerOpener = nullptr;
+        connect(viewing_.get(), &LogbookViewing::logbookClosed, this, [this] {
+            QWidget* back = viewerOpener_ ? viewerOpener_.data() : this;
+            viewerOpener_ = nullptr;
             back->show();
             back->raise();
             back->activateWindow();
         });
     }
-    return *m_viewing;
+    return *viewing_;
 }
 
 void frmGlavnaja::viewLogbookFromMenu(const QString& sheetName) {
     const bool opening = !logbookViewing().isOpen();
-    if (!EnsureLogbook(m_programDir, m_state, m_dialogs, m_progress, *this).ok() ||
-        !logbookViewing().ShowLogbook(m_programDir, sheetName, this)) {
+    if (!ensureLogbook(programDir_, state_, dialogs_, progress_, *this).ok() ||
+        !logbookViewing().showLogbook(programDir_, sheetName, this)) {
         show();
         return;
     }
-    if (opening) m_viewerOpener = nullptr;
+    if (opening) viewerOpener_ = nullptr;
     hide();
 }
 
 void frmGlavnaja::viewLogbookFromEntryForm() {
     const bool opening = !logbookViewing().isOpen();
-    const bool ensured = EnsureLogbook(m_programDir, m_state, m_dialogs, m_progress, *this).ok();
+    const bool ensured = ensureLogbook(programDir_, state_, dialogs_, progress_, *this).ok();
     // The logbook check shows the main window (for its progress and messages); while the entry
     // form is up the main window stays hidden, so that "Заполнение" cannot start over the typed flight.
-    if (m_frmSmu) hide();
-    if (!ensured || !logbookViewing().ShowLogbook(m_programDir, u"Лист1"_s, m_frmSmu)) return;
-    if (m_frmSmu) {
-        if (opening) m_viewerOpener = m_frmSmu.data();
-        m_frmSmu->hide();
+    if (frmSmu_) hide();
+    if (!ensured || !logbookViewing().showLogbook(programDir_, u"Лист1"_s, frmSmu_)) return;
+    if (frmSmu_) {
+        if (opening) viewerOpener_ = frmSmu_.data();
+        frmSmu_->hide();
     }
 }
 
-void frmGlavnaja::mnuSummaryBookItem_Click() {
-    if (!m_resume) {
-        m_resume = new frmResume(m_state, m_programDir, *this);
-        centreOver(m_resume, this);
+void frmGlavnaja::openSummaries() {
+    if (!resume_) {
+        resume_ = new frmResume(state_, programDir_, *this);
+        centreOver(resume_, this);
         // "No" to printing: the saved totals in the viewer; the main window comes back with it closed.
-        m_resume->showLogbook = [this](const QString& sheet) {
+        resume_->showLogbook = [this](const QString& sheet) {
             const bool opening = !logbookViewing().isOpen();
-            if (!logbookViewing().ShowLogbook(m_programDir, sheet, m_resume))
+            if (!logbookViewing().showLogbook(programDir_, sheet, resume_))
                 show();
             else if (opening)
-                m_viewerOpener = nullptr;
+                viewerOpener_ = nullptr;
         };
-        m_windows.add(m_resume);
+        windows_.add(resume_);
     }
-    m_resume->show();
-    m_resume->raise();
+    resume_->show();
+    resume_->raise();
     hide();
-    m_resume->setStatusLine(u"Жду Ваших указаний, сэр!"_s);
+    resume_->setStatusLine(u"Жду Ваших указаний, сэр!"_s);
 }
 
 // "Проверить аэротетрадь": the check's list; a chosen problem opens the viewer at its cell.
-void frmGlavnaja::mnuCheckBookItem_Click() {
+void frmGlavnaja::checkLogbook() {
     auto* window = findChild<LogbookCheckWindow*>(QString(), Qt::FindDirectChildrenOnly);
     if (!window) {
         window = new LogbookCheckWindow(this);
         window->setWindowFlag(Qt::Window);
-        m_windows.add(window);
+        windows_.add(window);
         centreOver(window, this);
         connect(window, &LogbookCheckWindow::cellChosen, this, [this](const QString& sheet, const QString& cell) {
             const auto ref = xls::parseCellA1(cell);
-            if (!logbookViewing().ShowLogbook(m_programDir, sheet, this) || !ref) return;
+            if (!logbookViewing().showLogbook(programDir_, sheet, this) || !ref) return;
             if (frmViewer* viewer = logbookViewing().viewer()) viewer->sheetView()->setActiveCell(*ref);
         });
     }
-    const auto checked = checkLogbookFile(logbookFilePath(m_programDir, m_state.LogbookFileName));
+    const auto checked = checkLogbookFile(logbookFilePath(programDir_, state_.LogbookFileName));
     if (checked) window->showReport(checked.value());
     else window->showFailure(checked.error().text());
     window->show();
@@ -273,17 +277,51 @@ void frmGlavnaja::mnuCheckBookItem_Click() {
     window->activateWindow();
 }
 
+// "Налёт по месяцам": the chart of the hours of a year, this year first, read anew at each opening.
+void frmGlavnaja::showHoursChart() {
+    auto* window = findChild<HoursChartWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window) {
+        window = new HoursChartWindow(
+            [this](int year) {
+                return yearHoursOfLogbook(logbookFilePath(programDir_, state_.LogbookFileName), year);
+            },
+            today().year(), this);
+        window->setWindowFlag(Qt::Window);
+        windows_.add(window);
+        centreOver(window, this);
+    }
+    window->reload();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// "Сводка эскадрильи…": a window of its own beside the main window, kept while the program runs.
+void frmGlavnaja::showSquadronSummary() {
+    auto* window = findChild<frmSquadron*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window) {
+        window = new frmSquadron(dialogs_, this);
+        window->setWindowFlag(Qt::Window);
+        window->today = [this] { return today(); };
+        windows_.add(window);
+        centreOver(window, this);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 // "Допуски": the qualification rules and how each stands today.
-void frmGlavnaja::mnuCurrencyItem_Click() {
+void frmGlavnaja::showCurrency() {
     auto* window = findChild<CurrencyWindow*>(QString(), Qt::FindDirectChildrenOnly);
     if (!window) {
         window = new CurrencyWindow(this);
         window->setWindowFlag(Qt::Window);
-        m_windows.add(window);
+        windows_.add(window);
         centreOver(window, this);
     }
     const QDate date = today();
-    const auto states = currencyOfProgramFolder(m_programDir, date);
+    const auto states = currencyOfProgramFolder(programDir_, date);
     if (states) window->showStates(states.value(), date);
     else window->showFailure(states.error().text());
     window->show();
@@ -292,12 +330,12 @@ void frmGlavnaja::mnuCurrencyItem_Click() {
 }
 
 void frmGlavnaja::updateCurrencyLine() {
-    if (!QFileInfo::exists(QDir(m_programDir).filePath(kCurrencyFileName)) ||
-        !QFileInfo::exists(logbookFilePath(m_programDir, m_state.LogbookFileName))) {
+    if (!QFileInfo::exists(QDir(programDir_).filePath(kCurrencyFileName)) ||
+        !QFileInfo::exists(logbookFilePath(programDir_, state_.LogbookFileName))) {
         lblCurrency->clear();
         return;
     }
-    const auto states = currencyOfProgramFolder(m_programDir, today());
+    const auto states = currencyOfProgramFolder(programDir_, today());
     if (!states) {
         lblCurrency->setText(u"Допуски не прочитаны: "_s + states.error().message);
         return;
@@ -317,16 +355,16 @@ void frmGlavnaja::showEvent(QShowEvent* event) {
     updateCurrencyLine();
 }
 
-void frmGlavnaja::mnuQuitItem_Click() {
+void frmGlavnaja::quitProgram() {
     close();
 }
 
-void frmGlavnaja::mnuAboutItem_Click() {
+void frmGlavnaja::showAbout() {
     // A loaded about box is shown again rather than loaded a second time.
     auto* about = findChild<frmAbout*>(QString(), Qt::FindDirectChildrenOnly);
     if (!about) {
         about = new frmAbout(this);
-        m_windows.add(about);
+        windows_.add(about);
         centreOver(about, this);
     }
     about->show();
@@ -334,12 +372,12 @@ void frmGlavnaja::mnuAboutItem_Click() {
     about->activateWindow();
 }
 
-void frmGlavnaja::mnuHelpItem_Click() {
-    showHelpTopic(this, m_programDir);
+void frmGlavnaja::showHelp() {
+    showHelpTopic(this, programDir_);
 }
 
 void frmGlavnaja::closeEvent(QCloseEvent* event) {
-    m_windows.unloadAllExcept(this);
+    windows_.unloadAllExcept(this);
     event->accept();
     deleteLater();
     QCoreApplication::quit();

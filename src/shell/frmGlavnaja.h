@@ -36,14 +36,14 @@ public:
                 QWidget* parent = nullptr);
 
     // What the other forms need from the hub.
-    SharedState& state() { return m_state; }
-    WindowRegistry& windows() { return m_windows; }
-    const QString& programDir() const { return m_programDir; }
+    SharedState& state() { return state_; }
+    WindowRegistry& windows() { return windows_; }
+    const QString& programDir() const { return programDir_; }
     // Status line lblGlav and progress bar GrooveProgress1, for the logbook creation.
-    Progress& progress() { return m_progress; }
-    UserDialogs& dialogs() { return m_dialogs; }
+    Progress& progress() { return progress_; }
+    UserDialogs& dialogs() { return dialogs_; }
     // The flight-entry form while it is loaded (for the tests), else null.
-    FrmSmu* entryForm() const { return m_frmSmu; }
+    FrmSmu* entryForm() const { return frmSmu_; }
     // The logbook viewer shared by the view commands and the entry form's "Просмотр".
     LogbookViewing& logbookViewing();
 
@@ -57,17 +57,19 @@ public:
 
 public slots:
     // "Режим работы".
-    void mnuFillBookItem_Click();    // "Заполнение"
-    void mnuFlightShift_Click();     // "Просмотр" → "подённого налёта"
-    void mnuLastSummary_Click();     // "Просмотр" → "последних итогов"
-    void mnuSummaryBookItem_Click(); // "Подбить итоги за..."
-    void mnuCheckBookItem_Click();   // "Проверить аэротетрадь"
-    void mnuCurrencyItem_Click();    // "Допуски"
-    void mnuQuitItem_Click();        // "Выход": the quit sequence
-    void mnuBackupsItem_Click();     // "Резервные копии…"
+    void fillLogbook();         // "Заполнение"
+    void viewFlights();         // "Просмотр" → "подённого налёта"
+    void viewLastTotals();      // "Просмотр" → "последних итогов"
+    void openSummaries();       // "Подбить итоги за..."
+    void showHoursChart();      // "Налёт по месяцам"
+    void showSquadronSummary(); // "Сводка эскадрильи…"
+    void checkLogbook();        // "Проверить аэротетрадь"
+    void showCurrency();        // "Допуски"
+    void quitProgram();         // "Выход": the quit sequence
+    void showBackups();         // "Резервные копии…"
     // "Справка".
-    void mnuAboutItem_Click(); // "о программе"
-    void mnuHelpItem_Click();  // "помощь"
+    void showAbout(); // "о программе"
+    void showHelp();  // "помощь"
 
 protected:
     // Each time the main window comes back, the qualification line is read anew.
@@ -87,24 +89,24 @@ private:
     // (shown by the logbook check) stays.
     void viewLogbookFromEntryForm();
 
-    SharedState& m_state;
-    WindowRegistry& m_windows;
-    QString m_programDir;
+    SharedState& state_;
+    WindowRegistry& windows_;
+    QString programDir_;
     CoverFrame* fraOblozhka = nullptr;
     QLabel* lblMORF = nullptr;
     QLabel* lblNazvanije = nullptr;
     QLabel* lblGlav = nullptr;
     QProgressBar* GrooveProgress1 = nullptr;
     QLabel* lblCurrency = nullptr;
-    QPointer<FrmSmu> m_frmSmu;
-    std::unique_ptr<SqliteReferenceTables> m_tables;
-    std::unique_ptr<LogbookViewing> m_viewing;
-    QtUserDialogs m_dialogs;
-    WidgetProgress m_progress;
+    QPointer<FrmSmu> frmSmu_;
+    std::unique_ptr<SqliteReferenceTables> tables_;
+    std::unique_ptr<LogbookViewing> viewing_;
+    QtUserDialogs dialogs_;
+    WidgetProgress progress_;
 
-    QPointer<frmResume> m_resume;
+    QPointer<frmResume> resume_;
     // The window that opened the viewer and comes back when it closes; null for the main window.
-    QPointer<QWidget> m_viewerOpener;
+    QPointer<QWidget> viewerOpener_;
 };
 
 } // namespace skyledger

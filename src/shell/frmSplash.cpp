@@ -95,7 +95,7 @@ frmSplash::frmSplash(QWidget* parent)
     setPalette(paper);
     setAutoFillBackground(true);
 
-    // Form_Load: the texts that come from the product's version information.
+    // On loading: the texts that come from the product's version information.
     lblVersion->setText(splashVersionText());
     lblProductName->setText(applicationTitle());
     lblCompanyProduct->setText(makerName());
@@ -144,9 +144,9 @@ bool frmSplash::eventFilter(QObject* watched, QEvent* event) {
     auto* me = static_cast<QMouseEvent*>(event);
     if (me->button() != Qt::LeftButton) return true;
     if (type == QEvent::MouseButtonPress) {
-        m_pressedOnFrame = true;
-    } else if (type == QEvent::MouseButtonRelease && m_pressedOnFrame) {
-        m_pressedOnFrame = false;
+        pressedOnFrame_ = true;
+    } else if (type == QEvent::MouseButtonRelease && pressedOnFrame_) {
+        pressedOnFrame_ = false;
         if (Frame1->rect().contains(me->position().toPoint())) unloadSplash();
     }
     return true;

@@ -25,7 +25,7 @@ protected:
 
 private:
     QFrame* Frame1;
-    bool m_pressedOnFrame = false;
+    bool pressedOnFrame_ = false;
 };
 
 } // namespace skyledger

@@ -3,11 +3,12 @@
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "base/VbValue.h"
+#include "logbook/LogbookGrid.h"
 #include "summaries/ExerciseCategories.h"
 #include "summaries/FlightSelection.h"
 #include "workbook/model/Worksheet.h"
 
-#include <array>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -16,11 +17,57 @@ namespace skyledger {
 namespace {
 
 constexpr int colA = 0, colB = 1, colC = 2, colD = 3, colE = 4;
-// F-J and O are summed as they stand, Q-S as whole numbers.
-constexpr std::array<int, 6> kPlainColumns = {5, 6, 7, 8, 9, 14};
-constexpr std::array<int, 3> kWholeColumns = {16, 17, 18};
 
 } // namespace
+
+CategorySums& CategorySums::operator+=(const CategorySums& other) {
+    flights += other.flights;
+    total += other.total;
+    hood += other.hood;
+    smu += other.smu;
+    clouds += other.clouds;
+    takeoffsMinimum += other.takeoffsMinimum;
+    approaches += other.approaches;
+    landings += other.landings;
+    landingsMinimum += other.landingsMinimum;
+    matching += other.matching;
+    return *this;
+}
+
+std::vector<CategorySums> sumCategories(const xls::Worksheet& sheet, const std::vector<int>& rows,
+                                        const std::vector<int>& categories, const std::optional<QString>& type,
+                                        const std::function<void(int)>& onRow) {
+    std::vector<CategorySums> sums(categories.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int row = rows[i];
+        const FlightMarks marks{cellText(sheet, row, colB), cellText(sheet, row, colC),
+                                cellText(sheet, row, colD), cellText(sheet, row, colE)};
+        const QString& judgedType = type ? *type : marks.aircraftType;
+        const bool judged = type || !judgedType.isEmpty();
+        bool read = false;
+        CategorySums flight;
+        for (std::size_t k = 0; judged && k < categories.size(); ++k) {
+            if (!flightInCategory(categories[k], marks, judgedType)) continue;
+            if (!read) {
+                flight.flights = summedNumber(sheet, row, kColFlights);
+                flight.total = summedNumber(sheet, row, kColTotalTime);
+                flight.hood = summedNumber(sheet, row, kColHoodTime);
+                flight.smu = summedNumber(sheet, row, kColSmuTime);
+                flight.clouds = summedNumber(sheet, row, kColCloudTime);
+                flight.takeoffsMinimum = summedNumber(sheet, row, kColTakeoffsMin);
+                // The selection has checked these cells: empty or a number that rounds into 16 bits.
+                flight.approaches = roundHalfEven(summedNumber(sheet, row, kColApproaches));
+                flight.landings = roundHalfEven(summedNumber(sheet, row, kColLandings));
+                flight.landingsMinimum = roundHalfEven(summedNumber(sheet, row, kColLandingsMin));
+                flight.matching = 1;
+                read = true;
+            }
+            sums[k] += flight;
+        }
+        if (onRow) onRow(static_cast<int>(i));
+    }
+    return sums;
+}
 
 int selectedRowCount(const xls::Worksheet& selection) {
     int rows = 0;
@@ -29,7 +76,7 @@ int selectedRowCount(const xls::Worksheet& selection) {
     return rows;
 }
 
-void BreakdownCategory(xls::Worksheet& selection, SharedState& state, Progress& progress) {
+void breakDownByCategory(xls::Worksheet& selection, SharedState& state, Progress& progress) {
     const int category = state.CategoryIndex.value();
     // The row count is an int here: the shared 16-bit value keeps it only while it fits.
     const int rows = selectedRowCount(selection);
@@ -38,32 +85,24 @@ void BreakdownCategory(xls::Worksheet& selection, SharedState& state, Progress& 
     progress.setValue(0);
     progress.setStatus(categoryStatus(category));
 
-    std::array<double, kPlainColumns.size()> plain{};
-    std::array<double, kWholeColumns.size()> whole{};
-    int matching = 0;
-    for (int r = 0; r < rows; r += 2) {
-        const int row = kFirstEntryRow + r;
-        const FlightMarks marks{cellText(selection, row, colB), cellText(selection, row, colC),
-                                cellText(selection, row, colD), cellText(selection, row, colE)};
-        if (flightInCategory(category, marks, state.FirstAircraftType)) {
-            for (size_t i = 0; i < kPlainColumns.size(); ++i)
-                plain[i] += summedNumber(selection, row, kPlainColumns[i]);
-            // The selection has checked these cells: empty or a number that rounds into 16 bits.
-            for (size_t i = 0; i < kWholeColumns.size(); ++i)
-                whole[i] += roundHalfEven(summedNumber(selection, row, kWholeColumns[i]));
-            ++matching;
-        }
-        progress.setValue(r);
-    }
+    std::vector<int> flights;
+    for (int r = 0; r < rows; r += 2)
+        flights.push_back(kFirstEntryRow + r);
+    const CategorySums sums = sumCategories(selection, flights, {category}, state.FirstAircraftType,
+                                            [&progress](int i) { progress.setValue(2 * i); })
+                                  .front();
 
-    if (matching > 0) {
+    if (sums.matching > 0) {
         progress.setStatus(u"Вставка формул суммирования...."_s);
         const int target = kFirstEntryRow + rows + category;
         selection.setText(target, colE, categoryLabel(category, state.FirstAircraftType));
-        for (size_t i = 0; i < kPlainColumns.size(); ++i)
-            selection.setNumber(target, kPlainColumns[i], plain[i]);
-        for (size_t i = 0; i < kWholeColumns.size(); ++i)
-            selection.setNumber(target, kWholeColumns[i], whole[i]);
+        const std::pair<int, double> cells[] = {
+            {kColFlights, sums.flights},       {kColTotalTime, sums.total},   {kColHoodTime, sums.hood},
+            {kColSmuTime, sums.smu},           {kColCloudTime, sums.clouds},  {kColTakeoffsMin, sums.takeoffsMinimum},
+            {kColApproaches, sums.approaches}, {kColLandings, sums.landings}, {kColLandingsMin, sums.landingsMinimum},
+        };
+        for (const auto& [col, value] : cells)
+            selection.setNumber(target, col, value);
     }
     state.CategoryIndex = Int16(static_cast<std::int16_t>(category + 1));
     progress.setValue(0);

@@ -139,7 +139,7 @@ void copySelectedFlights(const xls::Worksheet& flights, xls::Worksheet& selectio
     }
 }
 
-void CheckAircraftType(const xls::Worksheet& selection, SharedState& state, Progress& progress) {
+void checkAircraftType(const xls::Worksheet& selection, SharedState& state, Progress& progress) {
     progress.setStatus(u"Проверка типа самолёта...."_s);
     int k = 0;
     while (!isBlankCell(selection.value(kFirstEntryRow + 2 * k, colB)))

@@ -48,7 +48,7 @@ void copySelectedFlights(const xls::Worksheet& flights, xls::Worksheet& selectio
 
 // Sets FirstAircraftType (B7 of the selection sheet) and MixedAircraftTypes (another non-empty type
 // among the selected flights).
-void CheckAircraftType(const xls::Worksheet& selection, SharedState& state, Progress& progress);
+void checkAircraftType(const xls::Worksheet& selection, SharedState& state, Progress& progress);
 
 // The number in a summed cell (F-J, O, Q-S): empty is 0. Used for the cells the totals add.
 double summedNumber(const xls::Worksheet& sheet, int row, int col);

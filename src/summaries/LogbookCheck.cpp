@@ -296,7 +296,7 @@ const xls::Worksheet& referenceHeader() {
         xls::Workbook b;
         RecordingProgress progress;
         Int16 step(0);
-        FormatLogbookSheet(b.addSheet(kTotalsSheet), 4, step, progress);
+        formatLogbookSheet(b.addSheet(kTotalsSheet), 4, step, progress);
         return b;
     }();
     return book.sheet(0);

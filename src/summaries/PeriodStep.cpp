@@ -20,7 +20,7 @@ QString yearCaptionOf(int twoDigitYear) {
 
 } // namespace
 
-void ApplyPeriodStep(const PeriodChoice& choice, const QDate& today, SharedState& state) {
+void applyPeriodStep(const PeriodChoice& choice, const QDate& today, SharedState& state) {
     const int yy = today.year() % 100;
     switch (choice.option) {
     case PeriodOption::CurrentMonth:
@@ -53,7 +53,7 @@ void ApplyPeriodStep(const PeriodChoice& choice, const QDate& today, SharedState
 }
 
 QString summaryMonthCaption(const SharedState& state) {
-    return MonthCaption(CaptionContext::CurrentMonth, state);
+    return monthCaption(CaptionContext::CurrentMonth, state);
 }
 
 PeriodCaptions periodCaptions(PeriodOption option, const SharedState& state) {

@@ -19,9 +19,9 @@ struct PeriodChoice {
 
 // The period step of a summaries run: sets PeriodKey and, by option, CaptionMonth (month options),
 // YearCaption (year options, full year: "2004 год") or PeriodEnd (free period, as typed).
-void ApplyPeriodStep(const PeriodChoice& choice, const QDate& today, SharedState& state);
+void applyPeriodStep(const PeriodChoice& choice, const QDate& today, SharedState& state);
 
-// The month caption of the summaries' month options (MonthCaption of the logbook): month name of
+// The month caption of the summaries' month options (monthCaption of the logbook): month name of
 // CaptionMonth, two blanks, the full year of PeriodKey's last two digits and " г." ("Сентябрь  2004 г.").
 QString summaryMonthCaption(const SharedState& state);
 

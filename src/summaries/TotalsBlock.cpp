@@ -33,7 +33,7 @@ void emptySelectionSheet(xls::Worksheet& selection) {
     xls::deleteRange(selection, xls::CellRange(kFirstEntryRow, 0, last, xls::kMaxColumns - 1));
 }
 
-void BuildTotalsBlock(xls::Worksheet& selection, xls::Worksheet& totals, int selectedRows,
+void buildTotalsBlock(xls::Worksheet& selection, xls::Worksheet& totals, int selectedRows,
                       const QString& totalsLabel, Progress& progress) {
     const int blockTop = kFirstEntryRow + selectedRows;
     const xls::CopiedBlock block = xls::copyBlock(selection, xls::CellRange(blockTop, 0, blockTop + 9, 20));

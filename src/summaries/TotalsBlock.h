@@ -16,7 +16,7 @@ class Worksheet;
 // and the conditional formats that hide zeros, and writes row 17: the label in E and the day plus
 // night totals "=SUM(R[-6]C,R[-1]C)" in F-J, O and Q-S, with their results computed.
 // `selectedRows` is 2 × the number of selected flights.
-void BuildTotalsBlock(xls::Worksheet& selection, xls::Worksheet& totals, int selectedRows,
+void buildTotalsBlock(xls::Worksheet& selection, xls::Worksheet& totals, int selectedRows,
                       const QString& totalsLabel, Progress& progress);
 
 // The cells a totals page shows: the headings and the eleven totals rows.

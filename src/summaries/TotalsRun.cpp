@@ -48,7 +48,7 @@ Result<PeriodTotals> buildPeriodTotals(xls::Workbook& book, const PeriodChoice& 
     if (!flights || !selection || !totals)
         return Error{u"В аэротетради нет листов «Лист1», «Лист2» и «Лист4»."_s, {}};
 
-    ApplyPeriodStep(choice, today, state);
+    applyPeriodStep(choice, today, state);
     const PeriodCaptions captions = periodCaptions(choice.option, state);
 
     xls::clearContents(*totals, xls::a1(u"A7:U17"));
@@ -66,20 +66,20 @@ Result<PeriodTotals> buildPeriodTotals(xls::Workbook& book, const PeriodChoice& 
     copySelectedFlights(*flights, *selection, selected.value());
     state.SelectionCursor = Int16::tryFrom(2LL * static_cast<long long>(selected->size())).value_or(Int16(0));
 
-    CheckAircraftType(*selection, state, progress);
+    checkAircraftType(*selection, state, progress);
     activate(book, book.sheetIndex(kSelectionSheet));
     if (state.FirstAircraftType.isEmpty() || state.MixedAircraftTypes) return PeriodTotals::MixedTypes;
     state.CategoryIndex = Int16(0);
     for (int k = 0; k < 10; ++k)
-        BreakdownCategory(*selection, state, progress);
+        breakDownByCategory(*selection, state, progress);
     const int rows = 2 * static_cast<int>(selected->size());
     progress.setRange(0, 9);
-    BuildTotalsBlock(*selection, *totals, rows, captions.totalsLabel, progress);
+    buildTotalsBlock(*selection, *totals, rows, captions.totalsLabel, progress);
     activate(book, book.sheetIndex(kTotalsSheet));
     return PeriodTotals::Built;
 }
 
-TotalsOutcome RunTotals(const PeriodChoice& choice, TotalsRunEnvironment& env) {
+TotalsOutcome runTotals(const PeriodChoice& choice, TotalsRunEnvironment& env) {
     SharedState& state = env.state;
     Progress& progress = env.progress;
 

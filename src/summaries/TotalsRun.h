@@ -71,6 +71,6 @@ Result<PeriodTotals> buildPeriodTotals(xls::Workbook& book, const PeriodChoice& 
 // Лист2, the type check, the day and night breakdown and the totals block on Лист4, then printing
 // or showing. The logbook is read into memory, changed there and saved atomically at the end, so a
 // run that stops early leaves the file as it was.
-TotalsOutcome RunTotals(const PeriodChoice& choice, TotalsRunEnvironment& env);
+TotalsOutcome runTotals(const PeriodChoice& choice, TotalsRunEnvironment& env);
 
 } // namespace skyledger

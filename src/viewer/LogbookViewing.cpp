@@ -40,7 +40,7 @@ constexpr int kStartingNoticeMs = 6000;
 
 } // namespace
 
-bool LogbookViewing::ShowLogbook(const QString& programDir, const QString& sheetName, const QWidget* origin) {
+bool LogbookViewing::showLogbook(const QString& programDir, const QString& sheetName, const QWidget* origin) {
     if (viewer_) {
         viewer_->showSheet(sheetName);
         viewer_->raise();
@@ -60,11 +60,11 @@ bool LogbookViewing::ShowLogbook(const QString& programDir, const QString& sheet
     if (!viewer_->showSheet(sheetName))
         dialogs_.tell(applicationTitle(), u"В аэротетради нет листа «%1»."_s.arg(sheetName),
                       MessageIcon::Exclamation);
-    connect(viewer_, &frmViewer::closeRequested, this, &LogbookViewing::CloseLogbook);
+    connect(viewer_, &frmViewer::closeRequested, this, &LogbookViewing::closeLogbook);
     connect(viewer_, &frmViewer::openExternallyRequested, this, &LogbookViewing::openInSpreadsheetProgram);
     // frmExcel belongs to the viewer, so that it stays above it.
     excel_ = new frmExcel(viewer_);
-    connect(excel_, &frmExcel::closeExcelRequested, this, &LogbookViewing::CloseLogbook);
+    connect(excel_, &frmExcel::closeExcelRequested, this, &LogbookViewing::closeLogbook);
     centreOver(viewer_, origin);
     viewer_->show();
     placeInLowerRightCorner(excel_, viewer_->sheetView());
@@ -73,7 +73,7 @@ bool LogbookViewing::ShowLogbook(const QString& programDir, const QString& sheet
     return true;
 }
 
-bool LogbookViewing::CloseLogbook() {
+bool LogbookViewing::closeLogbook() {
     if (!viewer_) return true;
     const QString name = QFileInfo(viewer_->path()).fileName();
     changedOnDisk_ = false;
@@ -159,7 +159,7 @@ void LogbookViewing::offerReload() {
     if (excel) excel->closeForGood();
     viewer->closeForGood();
     viewer->deleteLater();
-    if (!ShowLogbook(programDir_, sheet)) emit logbookClosed();
+    if (!showLogbook(programDir_, sheet)) emit logbookClosed();
 }
 
 void LogbookViewing::teardown() {

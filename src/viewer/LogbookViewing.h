@@ -15,8 +15,8 @@ namespace skyledger {
 
 class UserDialogs;
 
-// Viewing the logbook: ShowLogbook opens Skyledger.xls of the program folder in the viewer window
-// at a sheet and puts frmExcel above it; CloseLogbook (frmExcel's button, or closing the viewer)
+// Viewing the logbook: showLogbook opens Skyledger.xls of the program folder in the viewer window
+// at a sheet and puts frmExcel above it; closeLogbook (frmExcel's button, or closing the viewer)
 // asks about unsaved edits and closes both. When they are gone `logbookClosed` tells the caller to
 // show its own window again.
 class LogbookViewing : public QObject {
@@ -30,10 +30,10 @@ public:
     // reader's message and nothing is shown: false. While the viewer is already open it only
     // switches to the sheet and raises it. A new viewer opens centred over `origin` (the window the
     // command came from), frmExcel in the viewer's lower right corner, clear of its toolbar.
-    bool ShowLogbook(const QString& programDir, const QString& sheetName, const QWidget* origin = nullptr);
+    bool showLogbook(const QString& programDir, const QString& sheetName, const QWidget* origin = nullptr);
     // Closes the viewer: with unsaved edits the pilot chooses to save (a failed save keeps it
     // open), to drop them or to go on viewing. True when it closed (or was not open).
-    bool CloseLogbook();
+    bool closeLogbook();
 
     bool isOpen() const { return viewer_ != nullptr; }
     frmViewer* viewer() const { return viewer_; }

@@ -23,7 +23,7 @@ class UserDialogs;
 // The window that shows the logbook workbook in place of a spreadsheet program: sheet tabs in the
 // workbook's order, the sheet with its frozen panes, the active cell's address and content, cell
 // editing, and a command that hands the file to the system's spreadsheet program instead.
-// Closing it (or CloseLogbook) asks whether to keep edits; `closeRequested` lets the owner decide.
+// Closing it (or closeLogbook) asks whether to keep edits; `closeRequested` lets the owner decide.
 class frmViewer : public QMainWindow {
     Q_OBJECT
 public:

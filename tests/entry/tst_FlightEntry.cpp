@@ -57,7 +57,7 @@ private slots:
         ScriptedDialogs dialogs;
         dialogs.yesNoAnswers = {yes};
         dialogs.textAnswers = typed;
-        AskFlightDate(form, state, dialogs, today);
+        skyledger::askFlightDate(form, state, dialogs, today);
         QCOMPARE(form.txtDate, date);
         QCOMPARE(state.FlightDate, date);
         QCOMPARE(state.CaptionMonth, date.mid(3, 2));
@@ -142,7 +142,7 @@ private slots:
         EntryForm form;
         SharedState state;
         state.DayNightMark = u"Н"_s;
-        UpdateEntryState(form, state);
+        updateEntryState(form, state);
         QCOMPARE(state.DayNightMark, u"Н"_s); // neither selected: kept
         enterField(form, state, u"optDSMU"_s, u"1"_s);
         QCOMPARE(state.DayNightMark, u"Д"_s);
@@ -160,7 +160,7 @@ private slots:
         QList<std::uint32_t> colours;
         int ticks = 0;
         while (form.tmrAlarmEnabled && ticks < 20) {
-            tmrAlarm_Timer(form, state);
+            blinkDateField(form, state);
             colours.append(form.txtDateBackColor);
             ++ticks;
         }
@@ -173,8 +173,8 @@ private slots:
         EntryForm form;
         SharedState state;
         form.tmrAlarmEnabled = true;
-        tmrAlarm_Timer(form, state);
-        txtDate_GotFocus(form);
+        blinkDateField(form, state);
+        stopDateBlinking(form);
         QVERIFY(!form.tmrAlarmEnabled);
         QCOMPARE(form.txtDateBackColor, DateFieldRed);
     }

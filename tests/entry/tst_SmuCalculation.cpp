@@ -73,7 +73,7 @@ struct Calc {
     }
     CalculationRun press() {
         dialogs.records.clear();
-        run = cmdOK_Click(form, state, dialogs, tables);
+        run = calculateFlight(form, state, dialogs, tables);
         return run;
     }
     QStringList messageTitles() const {
@@ -567,7 +567,7 @@ private slots:
         c.state.CloudBase = 500;
         c.state.CloudTop = 3000;
         c.state.CloudKey = 7777; // left by an earlier calculation: no type may reuse it
-        LoadTypeSettings(c.form, c.state);
+        loadTypeSettings(c.form, c.state);
         QCOMPARE(c.state.BelowCloudQuery, belowView);
         QCOMPARE(c.state.InCloudQuery, inView);
         QCOMPARE(int(c.state.MinBase1), base1);
@@ -593,7 +593,7 @@ private slots:
         Calc c;
         c.form.cboTyp.choose(QString());
         c.state.BelowCloudQuery = u"left"_s;
-        LoadTypeSettings(c.form, c.state);
+        loadTypeSettings(c.form, c.state);
         QCOMPARE(c.state.BelowCloudQuery, u"left"_s);
     }
 
@@ -643,7 +643,7 @@ private slots:
         SqliteReferenceTables database(dir.path());
         Calc c;
         c.enter(fields);
-        const auto run = cmdOK_Click(c.form, c.state, c.dialogs, database);
+        const auto run = calculateFlight(c.form, c.state, c.dialogs, database);
         QCOMPARE(run.outcome, CalculationOutcome::Completed);
         QCOMPARE(run.smuCase, smuCase);
         QCOMPARE(c.form.txtZakKab.text, zakKab);

@@ -69,7 +69,7 @@ private slots:
         QFETCH(TableRecords, table);
         QFETCH(int, key);
         QFETCH(int, expected);
-        QCOMPARE(OneKeyLookup(table, Int16::from(key), belowL39).value(), expected);
+        QCOMPARE(oneKeyLookup(table, Int16::from(key), belowL39).value(), expected);
     }
 
     void oneKeyOutside_data() {
@@ -81,7 +81,7 @@ private slots:
     void oneKeyOutside() {
         QFETCH(int, key);
         const TableRecords t = {{400, 200}, {200, 120}, {600, 300}};
-        const VbError e = errorOf([&] { return OneKeyLookup(t, Int16::from(key), belowL39); });
+        const VbError e = errorOf([&] { return oneKeyLookup(t, Int16::from(key), belowL39); });
         QCOMPARE(e.number, 5);
         QVERIFY2(e.description.contains(u"«Z_Time_Pod_L39»"_s), qPrintable(e.description));
         QVERIFY(e.description.contains(u"Л-39"_s));
@@ -90,12 +90,15 @@ private slots:
     }
 
     void oneKeyBadTables() {
-        QCOMPARE(errorOf([] { return OneKeyLookup({}, Int16(0), belowL39); }).number, 5);
-        QCOMPARE(errorOf([] { return OneKeyLookup({{200}}, Int16(200), belowL39); }).number, 5);
+        QCOMPARE(errorOf([] { return oneKeyLookup({}, Int16(0), belowL39); }).number, 5);
+        QCOMPARE(errorOf([] { return oneKeyLookup({{200}}, Int16(200), belowL39); }).number, 5);
         // A stored time beyond 16 bits is the overflow of the integer it is returned as.
-        QCOMPARE(errorOf([] { return OneKeyLookup({{200, 40000}, {400, 1}}, Int16(200), belowL39); }).number, 6);
+        QCOMPARE(errorOf([] {
+                     return oneKeyLookup({{200, 40000}, {400, 1}}, Int16(200), belowL39);
+                 }).number,
+                 6);
         // An interpolated time beyond 16 bits overflows too.
-        QCOMPARE(errorOf([] { return OneKeyLookup({{0, 0}, {2, 65540}}, Int16(1), belowL39); }).number, 6);
+        QCOMPARE(errorOf([] { return oneKeyLookup({{0, 0}, {2, 65540}}, Int16(1), belowL39); }).number, 6);
     }
 
     void twoKey_data() {
@@ -136,7 +139,7 @@ private slots:
         QFETCH(int, base);
         QFETCH(int, columnKey);
         QFETCH(int, expected);
-        QCOMPARE(TwoKeyLookup(grid, Int16::from(base), Int16::from(columnKey), gridL39).value(), expected);
+        QCOMPARE(twoKeyLookup(grid, Int16::from(base), Int16::from(columnKey), gridL39).value(), expected);
     }
 
     void twoKeyOutside_data() {
@@ -157,8 +160,8 @@ private slots:
         QFETCH(int, columnKey);
         QFETCH(QString, view);
         QFETCH(QString, names);
-        const VbError e =
-            errorOf([&] { return TwoKeyLookup(exampleGrid(), Int16::from(base), Int16::from(columnKey), view); });
+        const VbError e = errorOf(
+            [&] { return twoKeyLookup(exampleGrid(), Int16::from(base), Int16::from(columnKey), view); });
         QCOMPARE(e.number, 5);
         QVERIFY2(e.description.contains(names), qPrintable(e.description));
         QVERIFY(e.description.contains(u"«"_s + view + u"»"_s));
@@ -175,7 +178,7 @@ private slots:
     }
     void twoKeyBadGrids() {
         QFETCH(TableRecords, grid);
-        const VbError e = errorOf([&] { return TwoKeyLookup(grid, Int16(300), Int16(1500), gridL39); });
+        const VbError e = errorOf([&] { return twoKeyLookup(grid, Int16(300), Int16(1500), gridL39); });
         QCOMPARE(e.number, 5);
         QVERIFY2(e.description.contains(u"«Z_Time_Obl_L39»"_s), qPrintable(e.description));
     }
@@ -206,7 +209,7 @@ private slots:
         s.CloudTop = Int16::from(cloudTop);
         s.MaxAltitude = Int16::from(maxAltitude);
         s.FlightTime = 3600;
-        QVERIFY(LookupCloudTimes(s, tables).ok());
+        QVERIFY(lookupCloudTimes(s, tables).ok());
         QCOMPARE(s.TimeBelowClouds.value(), belowClouds);
         QCOMPARE(s.TimeInClouds.value(), inClouds);
         QCOMPARE(tables.recordsCalls(), 2);
@@ -221,19 +224,19 @@ private slots:
         s.MaxAltitude = 1000; // stays in the clouds: the grid is still required
         s.FlightTime = 3600;
         MemoryReferenceTables noGrid({{belowL39, {{200, 120}, {400, 200}}}});
-        VbError e = errorOf([&] { return LookupCloudTimes(s, noGrid); });
+        VbError e = errorOf([&] { return lookupCloudTimes(s, noGrid); });
         QCOMPARE(e.number, 3078);
         QVERIFY(e.description.contains(u"«Z_Time_Obl_L39»"_s));
 
         MemoryReferenceTables empty;
-        e = errorOf([&] { return LookupCloudTimes(s, empty); });
+        e = errorOf([&] { return lookupCloudTimes(s, empty); });
         QCOMPARE(e.number, 3078);
         QVERIFY(e.description.contains(u"«Z_Time_Pod_L39»"_s));
 
         // The flight time minus the time below the clouds leaves 16 bits.
         MemoryReferenceTables tables({{belowL39, {{200, 120}, {400, 200}}}, {gridL39, exampleGrid()}});
         s.FlightTime = -32768;
-        QCOMPARE(errorOf([&] { return LookupCloudTimes(s, tables); }).number, 6);
+        QCOMPARE(errorOf([&] { return lookupCloudTimes(s, tables); }).number, 6);
     }
 
     void hoodTime_data() {
@@ -255,7 +258,7 @@ private slots:
         s.CloudBase = 777;
         s.HoodCloseHeight = Int16::from(closeHeight);
         s.HoodOpenHeight = Int16::from(openHeight);
-        QVERIFY(LookupHoodTime(s, tables).ok());
+        QVERIFY(lookupHoodTime(s, tables).ok());
         QCOMPARE(s.TimeOutsideHood.value(), outsideHood);
         QCOMPARE(s.CloudBase.value(), 777);
     }
@@ -266,7 +269,7 @@ private slots:
         s.BelowCloudQuery = belowL39;
         s.HoodCloseHeight = 20000;
         s.HoodOpenHeight = 20000;
-        QCOMPARE(errorOf([&] { return LookupHoodTime(s, tables); }).number, 6);
+        QCOMPARE(errorOf([&] { return lookupHoodTime(s, tables); }).number, 6);
     }
 };
 

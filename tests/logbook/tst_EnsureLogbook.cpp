@@ -83,7 +83,7 @@ private slots:
         const QString file = dir.filePath(u"Skyledger.xls"_s);
         ScreenLog screen(file);
         SharedState state;
-        const auto result = EnsureLogbook(dir.path(), state, screen, screen, screen);
+        const auto result = ensureLogbook(dir.path(), state, screen, screen, screen);
         QVERIFY2(result.ok(), qPrintable(result.error().text()));
         QVERIFY(result->created);
         QCOMPARE(result->path, nativeLogbookPath(dir.path()));
@@ -119,7 +119,7 @@ private slots:
         const QDateTime modified = QFileInfo(file).lastModified();
         ScreenLog screen(file);
         SharedState state;
-        const auto result = EnsureLogbook(dir.path(), state, screen, screen, screen);
+        const auto result = ensureLogbook(dir.path(), state, screen, screen, screen);
         QVERIFY(result.ok());
         QVERIFY(!result->created);
         QCOMPARE(screen.events, QStringList{u"main window shown"_s});
@@ -137,10 +137,10 @@ private slots:
         ScriptedDialogs dialogs;
         RecordingProgress progress;
         RecordingMainWindow mainWindow;
-        QVERIFY(EnsureLogbook(dir.path(), state, dialogs, progress, mainWindow)->created);
-        QVERIFY(!EnsureLogbook(dir.path(), state, dialogs, progress, mainWindow)->created);
+        QVERIFY(ensureLogbook(dir.path(), state, dialogs, progress, mainWindow)->created);
+        QVERIFY(!ensureLogbook(dir.path(), state, dialogs, progress, mainWindow)->created);
         QVERIFY(QFile::remove(file));
-        QVERIFY(EnsureLogbook(dir.path(), state, dialogs, progress, mainWindow)->created);
+        QVERIFY(ensureLogbook(dir.path(), state, dialogs, progress, mainWindow)->created);
         QVERIFY(QFileInfo(file).isFile());
         QCOMPARE(dialogs.messages().size(), 2);
         QCOMPARE(mainWindow.calls, (QStringList{u"show"_s, u"hide"_s, u"show"_s, u"show"_s, u"hide"_s}));
@@ -178,7 +178,7 @@ private slots:
         SharedState state;
         state.LogbookFileName = name;
         state.LogbookFoundName = u"stale"_s;
-        FindLogbookFile(dir.path(), state);
+        skyledger::findLogbookFile(dir.path(), state);
         QCOMPARE(state.LogbookFoundName, found ? name : QString());
     }
 
@@ -215,7 +215,7 @@ private slots:
         RecordingProgress progress;
         RecordingMainWindow mainWindow;
         SharedState state;
-        const auto result = EnsureLogbook(programDir, state, dialogs, progress, mainWindow);
+        const auto result = ensureLogbook(programDir, state, dialogs, progress, mainWindow);
         QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         QVERIFY(!result.ok());

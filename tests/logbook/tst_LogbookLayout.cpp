@@ -253,7 +253,7 @@ private slots:
         ScriptedDialogs dialogs;
         RecordingProgress progress;
         RecordingMainWindow mainWindow;
-        const auto made = EnsureLogbook(dir_.path(), state, dialogs, progress, mainWindow);
+        const auto made = ensureLogbook(dir_.path(), state, dialogs, progress, mainWindow);
         QVERIFY2(made.ok(), qPrintable(made.error().text()));
         path_ = dir_.filePath(u"Skyledger.xls"_s);
         QString error;
@@ -481,7 +481,7 @@ private slots:
         } watch;
         watch.sheet = &sheet;
         Int16 step(40);
-        FormatLogbookSheet(sheet, sheetNumber, step, watch);
+        formatLogbookSheet(sheet, sheetNumber, step, watch);
         QCOMPARE(step.value(), 40 + steps);
         QCOMPARE(watch.values.size(), steps);
         for (int i = 0; i < steps; ++i)

@@ -1,6 +1,6 @@
 #include "base/SharedState.h"
 #include "entry/EntryForm.h"
-#include "logbook/ExerciseText.h"
+#include "entry/ExerciseText.h"
 #include "logbook/MonthCaption.h"
 #include "reference/MemoryReferenceTables.h"
 
@@ -58,7 +58,7 @@ private slots:
         state.FlightDate = flightDate;
         state.PeriodKey = periodKey;
         state.YearCaption = yearCaption;
-        QTEST(MonthCaption(context, state), "caption");
+        QTEST(skyledger::monthCaption(context, state), "caption");
     }
 
     void monthNames() {
@@ -103,9 +103,9 @@ private slots:
         QVERIFY(number.ok());
         MemoryReferenceTables tables;
         tables.addExercise(number.value(), description);
-        const auto looked = ExerciseDescription(tables, number.value());
+        const auto looked = exerciseDescription(tables, number.value());
         QVERIFY(looked.ok());
-        const auto text = ExerciseText(form, number.value(), looked.value());
+        const auto text = exerciseColumnText(form, number.value(), looked.value());
         QVERIFY2(text.ok(), qPrintable(text.error().text()));
         QTEST(text.value(), "text");
     }
@@ -122,21 +122,21 @@ private slots:
 
         MemoryReferenceTables tables;
         tables.addExercise(1, u"КБП"_s);
-        const auto missing = ExerciseDescription(tables, 7);
+        const auto missing = exerciseDescription(tables, 7);
         QVERIFY(!missing.ok());
         QVERIFY(missing.error().message.contains(u"нет упражнения 7"_s));
         MemoryReferenceTables empty; // no exercise list at all: the database's own error
-        QVERIFY(!ExerciseDescription(empty, 7).ok());
+        QVERIFY(!exerciseDescription(empty, 7).ok());
 
         form.selectOption(u"optTeacher"_s);
-        const auto shortForInstructor = ExerciseText(form, 1, u"КБП Зад.1"_s);
+        const auto shortForInstructor = exerciseColumnText(form, 1, u"КБП Зад.1"_s);
         QVERIFY(!shortForInstructor.ok());
         QVERIFY(shortForInstructor.error().message.contains(u"10 знаков"_s));
         form.selectOption(u"optGavno"_s);
-        QVERIFY(!ExerciseText(form, 1, u"КБП"_s).ok());
-        QVERIFY(ExerciseText(form, 1, u"КБП "_s).ok());
+        QVERIFY(!exerciseColumnText(form, 1, u"КБП"_s).ok());
+        QVERIFY(exerciseColumnText(form, 1, u"КБП "_s).ok());
         EntryForm noRole;
-        QVERIFY(!ExerciseText(noRole, 1, u"КБП Зад.1 полёт"_s).ok());
+        QVERIFY(!exerciseColumnText(noRole, 1, u"КБП Зад.1 полёт"_s).ok());
     }
 };
 

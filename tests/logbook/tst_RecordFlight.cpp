@@ -3,6 +3,7 @@
 #include "base/SharedState.h"
 #include "base/UserDialogs.h"
 #include "entry/EntryForm.h"
+#include "entry/FlightRecording.h"
 #include "logbook/LogbookFile.h"
 #include "logbook/NewLogbook.h"
 #include "logbook/RecordFlight.h"
@@ -32,15 +33,15 @@ enum { A = 0, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U };
 xls::Workbook newLogbook() {
     SharedState state;
     RecordingProgress progress;
-    return BuildNewLogbook(state, progress);
+    return buildNewLogbook(state, progress);
 }
 
 // A computed Л-39 flight as the calculation leaves form and state: pilot in command, front seat, day.
-struct Flight {
+struct ComputedForm {
     EntryForm form;
     SharedState state;
 
-    explicit Flight(const QString& date = u"24.09.04"_s) {
+    explicit ComputedForm(const QString& date = u"24.09.04"_s) {
         form.cboTyp.choose(u"Л-39"_s);
         form.txtDate = date;
         form.txtTpolChas = u"1"_s;
@@ -71,6 +72,13 @@ struct Flight {
         state.CaptionMonth = date.mid(3, 2);
     }
 };
+
+// The flight the form describes, appended to a logbook in memory.
+Result<RecordedFlight> writeFormFlight(xls::Workbook& book, const ComputedForm& computed) {
+    const auto flight = flightFromForm(computed.form, computed.state);
+    if (!flight) return flight.error();
+    return writeFlight(book, flight.value());
+}
 
 const xls::Worksheet& sheet1(const xls::Workbook& book) {
     return *book.sheet(u"Лист1"_s);
@@ -111,8 +119,8 @@ private slots:
     // A new logbook: the caption block is rows 7-8, the flight rows 9-10, rows 11-12 the next empty block.
     void firstFlight() {
         auto book = newLogbook();
-        Flight f;
-        const auto recorded = writeFlight(book, f.form, f.state);
+        ComputedForm f;
+        const auto recorded = writeFormFlight(book, f);
         QVERIFY2(recorded.ok(), qPrintable(recorded.error().text()));
         QCOMPARE(recorded->sheet, u"Лист1"_s);
         QCOMPARE(recorded->firstRow, 9);
@@ -159,18 +167,18 @@ private slots:
     // a caption block left without its flight is followed by a second caption block.
     void followingFlights() {
         auto book = newLogbook();
-        Flight first;
-        QVERIFY(writeFlight(book, first.form, first.state).ok());
+        ComputedForm first;
+        QVERIFY(writeFormFlight(book, first).ok());
 
-        Flight sameMonth(u"28.09.04"_s);
-        auto r = writeFlight(book, sameMonth.form, sameMonth.state);
+        ComputedForm sameMonth(u"28.09.04"_s);
+        auto r = writeFormFlight(book, sameMonth);
         QVERIFY(r.ok());
         QCOMPARE(r->firstRow, 11);
         QCOMPARE(r->captionRow, std::nullopt);
         verifyEmptyBlock(sheet1(book), 13);
 
-        Flight earlier(u"30.08.04"_s);
-        r = writeFlight(book, earlier.form, earlier.state);
+        ComputedForm earlier(u"30.08.04"_s);
+        r = writeFormFlight(book, earlier);
         QVERIFY(r.ok());
         QCOMPARE(r->captionRow, std::optional<int>(13));
         QCOMPARE(r->firstRow, 15);
@@ -181,8 +189,8 @@ private slots:
         // A recording that failed after its caption, in an older program: E17 holds a caption, no flight.
         xls::Worksheet& s = *book.sheet(u"Лист1"_s);
         s.setText(16, E, u"Октябрь  2004 г."_s);
-        Flight october(u"02.10.04"_s);
-        r = writeFlight(book, october.form, october.state);
+        ComputedForm october(u"02.10.04"_s);
+        r = writeFormFlight(book, october);
         QVERIFY(r.ok());
         QCOMPARE(r->captionRow, std::optional<int>(19));
         QCOMPARE(r->firstRow, 21);
@@ -205,7 +213,7 @@ private slots:
     void cellForms() {
         QFETCH(QString, change);
         auto book = newLogbook();
-        Flight f;
+        ComputedForm f;
         if (change == u"instructor") {
             f.form.selectOption(u"optTeacher"_s);
             f.form.selectOption(u"optBack"_s);
@@ -224,7 +232,7 @@ private slots:
             f.form.txtZakKab.text = u"10.05"_s;
             f.form.txtSMU.text = u"12.30"_s;
         }
-        QVERIFY(writeFlight(book, f.form, f.state).ok());
+        QVERIFY(writeFormFlight(book, f).ok());
         const auto& s = sheet1(book);
         if (change == u"instructor") {
             QCOMPARE(textAt(s, 9, D), u"И"_s);
@@ -255,14 +263,14 @@ private slots:
     void gapLeftAlone() {
         auto book = newLogbook();
         for (const QString& d : {u"01.09.04"_s, u"02.09.04"_s, u"03.09.04"_s}) {
-            Flight f(d);
-            QVERIFY(writeFlight(book, f.form, f.state).ok());
+            ComputedForm f(d);
+            QVERIFY(writeFormFlight(book, f).ok());
         }
         xls::Worksheet& s = *book.sheet(u"Лист1"_s);
         xls::clearContents(s, xls::a1(u"A11:U12"_s)); // the second flight deleted by hand
         s.setNumber(12, T, 5);                        // a grade left in the deleted block
-        Flight f(u"04.09.04"_s);
-        const auto r = writeFlight(book, f.form, f.state);
+        ComputedForm f(u"04.09.04"_s);
+        const auto r = writeFormFlight(book, f);
         QVERIFY(r.ok());
         QCOMPARE(r->firstRow, 15);
         QCOMPARE(numberAt(s, 13, A), dateToSerial(QDate(2004, 9, 3)));
@@ -276,20 +284,20 @@ private slots:
         xls::Worksheet& s = *book.sheet(u"Лист1"_s);
         s.setNumber(65530, A, dateToSerial(QDate(2004, 9, 1))); // row 65531 holds a September flight
         s.setText(65530, E, u"Упр.  1"_s);
-        Flight f(u"02.09.04"_s); // the same month: rows 65533-65536 suffice
-        auto r = writeFlight(book, f.form, f.state);
+        ComputedForm f(u"02.09.04"_s); // the same month: rows 65533-65536 suffice
+        auto r = writeFormFlight(book, f);
         QVERIFY2(r.ok(), qPrintable(r.error().text()));
         QCOMPARE(r->firstRow, 65533);
-        Flight g(u"03.09.04"_s);
-        r = writeFlight(book, g.form, g.state);
+        ComputedForm g(u"03.09.04"_s);
+        r = writeFormFlight(book, g);
         QVERIFY(!r.ok());
         QVERIFY(r.error().message.contains(u"65536"_s));
 
         auto other = newLogbook();
         xls::Worksheet& s2 = *other.sheet(u"Лист1"_s);
         s2.setNumber(65528, A, dateToSerial(QDate(2004, 8, 1)));
-        Flight h(u"02.09.04"_s); // a new month needs rows 65531-65536
-        QVERIFY(writeFlight(other, h.form, h.state).ok());
+        ComputedForm h(u"02.09.04"_s); // a new month needs rows 65531-65536
+        QVERIFY(writeFormFlight(other, h).ok());
     }
 
     // Every field the sheet cannot take is refused before anything is written.
@@ -311,10 +319,10 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, value);
         auto book = newLogbook();
-        Flight f;
+        ComputedForm f;
         *f.form.text(field) = value;
         const SharedState before = f.state;
-        const auto r = writeFlight(book, f.form, f.state);
+        const auto r = writeFormFlight(book, f);
         QVERIFY(!r.ok());
         QFETCH(QString, named);
         QVERIFY2(r.error().message.contains(named), qPrintable(r.error().message));
@@ -328,10 +336,10 @@ private slots:
     // A crew flight does not write the landing counts, so they are not checked either.
     void crewCountsNotChecked() {
         auto book = newLogbook();
-        Flight f;
+        ComputedForm f;
         f.form.selectOption(u"optGavno"_s);
         f.form.txtZah = u"много"_s;
-        QVERIFY(writeFlight(book, f.form, f.state).ok());
+        QVERIFY(writeFormFlight(book, f).ok());
     }
 
     // "Записать" on a file: every refusal is told, and the logbook keeps every byte.
@@ -360,12 +368,12 @@ private slots:
         QCOMPARE(test::writeNewLogbook(dir.path()), QString());
         const QString path = logbookFilePath(dir.path(), u"Skyledger.xls"_s);
         { // one flight recorded already
-            Flight first;
+            ComputedForm first;
             first.state.ExerciseText.clear();
             MemoryReferenceTables tables;
             tables.addExercise(5, u"КБП Зад.1 полёт по кругу"_s);
             ScriptedDialogs dialogs;
-            QVERIFY(cmdWrite_Click(dir.path(), first.form, first.state, tables, dialogs));
+            QVERIFY(recordEnteredFlight(dir.path(), first.form, first.state, tables, dialogs));
         }
         if (change == u"damage") {
             QFile file(path);
@@ -385,7 +393,7 @@ private slots:
             QVERIFY(lock.open(QIODevice::WriteOnly));
         }
 
-        Flight g(u"28.09.04"_s);
+        ComputedForm g(u"28.09.04"_s);
         for (const QString& assignment : change.split(u';')) {
             if (assignment.startsWith(u"opt"_s))
                 g.form.selectOption(assignment);
@@ -397,7 +405,7 @@ private slots:
         tables.addExercise(7, u"КБП"_s);
         ScriptedDialogs dialogs;
         g.form.txtShtorkaZ = u"300"_s;
-        const auto recorded = cmdWrite_Click(dir.path(), g.form, g.state, tables, dialogs);
+        const auto recorded = recordEnteredFlight(dir.path(), g.form, g.state, tables, dialogs);
         QVERIFY(!recorded);
         QCOMPARE(dialogs.messages().size(), 1);
         QFETCH(QString, told);
@@ -421,7 +429,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QCOMPARE(test::writeNewLogbook(dir.path()), QString());
-        Flight f;
+        ComputedForm f;
         f.form.txtHmin = u"300"_s;
         f.form.txtTpolMin = u"75"_s;
         f.form.txtShtorkaZ = u"300"_s;
@@ -431,7 +439,7 @@ private slots:
         MemoryReferenceTables tables;
         tables.addExercise(5, u"КБП Зад.1 полёт по кругу"_s);
         ScriptedDialogs dialogs;
-        const auto recorded = cmdWrite_Click(dir.path(), f.form, f.state, tables, dialogs);
+        const auto recorded = recordEnteredFlight(dir.path(), f.form, f.state, tables, dialogs);
         QVERIFY(recorded);
         QVERIFY(dialogs.records.isEmpty());
         QCOMPARE(f.state.ExerciseText, u"Упр.  5 КБП Зад.1 полёт по кругу"_s);

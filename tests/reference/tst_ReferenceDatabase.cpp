@@ -115,13 +115,13 @@ private slots:
         s.CloudKey = 2000;
         s.MaxAltitude = 3000;
         s.FlightTime = 3600;
-        QVERIFY(LookupCloudTimes(s, tables).ok());
+        QVERIFY(lookupCloudTimes(s, tables).ok());
         QCOMPARE(s.TimeBelowClouds.value(), 239);
         QCOMPARE(s.TimeInClouds.value(), 295);
 
         s.HoodCloseHeight = 600;
         s.HoodOpenHeight = 800;
-        QVERIFY(LookupHoodTime(s, tables).ok());
+        QVERIFY(lookupHoodTime(s, tables).ok());
         QCOMPARE(s.TimeOutsideHood.value(), 239);
     }
 

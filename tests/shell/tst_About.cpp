@@ -123,7 +123,7 @@ private slots:
             return starts;
         };
         ScriptedDialogs dialogs;
-        StartSysInfo(dialogs, system);
+        startSystemInfo(dialogs, system);
         if (started.isEmpty()) {
             QCOMPARE(dialogs.records.size(), 1);
             QCOMPARE(dialogs.records[0].text, u"System Information Is Unavailable At This Time"_s);
@@ -137,8 +137,8 @@ private slots:
 
     void getKeyValueFailsWithoutRegistry() {
         QString value = u"old"_s;
-        const bool found =
-            GetKeyValue(u"HKEY_LOCAL_MACHINE"_s, u"SOFTWARE\\No Such Key Of Skyledger"_s, u"PATH"_s, value);
+        const bool found = readSystemKeyValue(u"HKEY_LOCAL_MACHINE"_s,
+                                              u"SOFTWARE\\No Such Key Of Skyledger"_s, u"PATH"_s, value);
         QVERIFY(!found);
         QCOMPARE(value, QString());
     }

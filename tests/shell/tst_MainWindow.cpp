@@ -68,6 +68,9 @@ private slots:
         QTest::newRow("mnuFillBookItem") << u"mnuFillBookItem"_s << u"Заполнение"_s << u"mnuMode"_s;
         QTest::newRow("mnuSummaryBookItem")
             << u"mnuSummaryBookItem"_s << u"Подбить итоги за..."_s << u"mnuMode"_s;
+        QTest::newRow("mnuChartItem") << u"mnuChartItem"_s << u"Налёт по месяцам"_s << u"mnuMode"_s;
+        QTest::newRow("mnuSquadronItem")
+            << u"mnuSquadronItem"_s << u"Сводка эскадрильи…"_s << u"mnuMode"_s;
         QTest::newRow("mnuCheckBookItem")
             << u"mnuCheckBookItem"_s << u"Проверить аэротетрадь"_s << u"mnuMode"_s;
         QTest::newRow("mnuCurrencyItem") << u"mnuCurrencyItem"_s << u"Допуски"_s << u"mnuMode"_s;
@@ -107,7 +110,8 @@ private slots:
         for (QAction* a : actions)
             if (!a->isSeparator()) texts << QString(a->text()).remove(u'&');
         QCOMPARE(texts, (QStringList{u"Просмотр"_s, u"Заполнение"_s, u"Подбить итоги за..."_s,
-                                     u"Проверить аэротетрадь"_s, u"Допуски"_s, u"Резервные копии…"_s,
+                                     u"Налёт по месяцам"_s, u"Сводка эскадрильи…"_s, u"Проверить аэротетрадь"_s,
+                                     u"Допуски"_s, u"Резервные копии…"_s,
                                      u"Выход"_s}));
         // The access keys of a menu differ, so that each letter reaches one item.
         for (QMenu* menu : w.findChildren<QMenu*>()) {
@@ -178,16 +182,16 @@ private slots:
     void unloadRunsTheWindowsCloseHandling() {
         class Stubborn : public QWidget {
         public:
-            explicit Stubborn(int& closeEvents) : m_closeEvents(closeEvents) {}
+            explicit Stubborn(int& closeEvents) : closeEvents_(closeEvents) {}
 
         protected:
             void closeEvent(QCloseEvent* e) override {
-                ++m_closeEvents;
+                ++closeEvents_;
                 e->ignore();
             }
 
         private:
-            int& m_closeEvents;
+            int& closeEvents_;
         };
         WindowRegistry windows;
         int closeEvents = 0;
@@ -263,7 +267,7 @@ private slots:
             ScriptedDialogs dialogs;
             RecordingProgress progress;
             RecordingMainWindow mainWindow;
-            QVERIFY(EnsureLogbook(dir.path(), setupState, dialogs, progress, mainWindow).ok());
+            QVERIFY(ensureLogbook(dir.path(), setupState, dialogs, progress, mainWindow).ok());
         }
         WindowRegistry windows;
         frmGlavnaja w(state, windows, dir.path());

@@ -34,7 +34,7 @@ namespace {
 xls::Workbook soundLogbook() {
     SharedState state;
     RecordingProgress progress;
-    xls::Workbook book = BuildNewLogbook(state, progress);
+    xls::Workbook book = buildNewLogbook(state, progress);
     xls::Worksheet& sheet = *book.sheet(u"Лист1");
     sheet.setText(6, 4, u"Сентябрь  2004 г."_s);
     for (int i = 0; i < 3; ++i) {

@@ -55,7 +55,7 @@ struct Harness {
                                      ++printed;
                                      return Status::success();
                                  }};
-        return RunTotals(choice, env);
+        return runTotals(choice, env);
     }
 
     xls::Workbook load() const {
@@ -165,7 +165,7 @@ void tst_TotalsRun::periodStep() {
     QFETCH(QDate, today);
     SharedState state;
     state.CaptionMonth = u"xx"_s;
-    ApplyPeriodStep(PeriodChoice{PeriodOption(opt), {}, {}}, today, state);
+    applyPeriodStep(PeriodChoice{PeriodOption(opt), {}, {}}, today, state);
     QTEST(state.PeriodKey, "key");
     QFETCH(QString, month);
     if (!month.isEmpty()) QCOMPARE(state.CaptionMonth, month);
@@ -176,7 +176,7 @@ void tst_TotalsRun::periodStep() {
     QTEST(captions.totalsLabel, "label");
 
     SharedState period;
-    ApplyPeriodStep(PeriodChoice{PeriodOption::FreePeriod, u"1.9.04"_s, u"24.09.2004"_s}, today, period);
+    applyPeriodStep(PeriodChoice{PeriodOption::FreePeriod, u"1.9.04"_s, u"24.09.2004"_s}, today, period);
     QCOMPARE(period.PeriodKey, u"1.9.04"_s);
     QCOMPARE(period.PeriodEnd, u"24.09.2004"_s);
     QCOMPARE(periodCaptions(PeriodOption::FreePeriod, period).selectionStatus,

@@ -16,7 +16,7 @@ namespace skyledger::test {
 xls::Workbook generatedLogbook(int flights) {
     SharedState state;
     RecordingProgress progress;
-    xls::Workbook book = BuildNewLogbook(state, progress);
+    xls::Workbook book = buildNewLogbook(state, progress);
     xls::Worksheet& sheet = *book.sheet(u"Лист1");
     sheet.setText(6, 4, u"Сентябрь  2004 г."_s);
     for (int i = 0; i < flights; ++i) {
@@ -49,7 +49,7 @@ xls::Workbook generatedLogbook(int flights) {
 xls::Workbook monthlyLogbook(int flights) {
     SharedState state;
     RecordingProgress progress;
-    xls::Workbook book = BuildNewLogbook(state, progress);
+    xls::Workbook book = buildNewLogbook(state, progress);
     xls::Worksheet& sheet = *book.sheet(u"Лист1");
     const xls::CopiedBlock block = xls::copyBlock(sheet, xls::CellRange(8, 0, 9, 20));
     int row = 6;

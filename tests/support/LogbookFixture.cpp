@@ -13,7 +13,7 @@ namespace skyledger::test {
 QString writeNewLogbook(const QString& programDir) {
     SharedState state;
     RecordingProgress progress;
-    const xls::Workbook book = BuildNewLogbook(state, progress);
+    const xls::Workbook book = buildNewLogbook(state, progress);
     const Status saved = xls::saveWorkbook(book, logbookFilePath(programDir, state.LogbookFileName));
     return saved ? QString() : saved.error().text();
 }

@@ -22,7 +22,7 @@ QString russianMonth(int month) {
 LogbookFixture::LogbookFixture() {
     SharedState state;
     RecordingProgress progress;
-    book_ = BuildNewLogbook(state, progress);
+    book_ = buildNewLogbook(state, progress);
     emptyBlock_ = xls::copyBlock(flightsSheet(), xls::CellRange(8, 0, 9, 20));
 }
 

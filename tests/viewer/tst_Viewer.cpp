@@ -185,7 +185,7 @@ void tst_Viewer::showLogbookOpensTheSheet() {
     ScriptedDialogs dialogs;
     LogbookViewing viewing(dialogs, testFiles());
     QSignalSpy closed(&viewing, &LogbookViewing::logbookClosed);
-    QVERIFY(viewing.ShowLogbook(dir_.path(), sheet));
+    QVERIFY(viewing.showLogbook(dir_.path(), sheet));
     frmViewer* viewer = viewing.viewer();
     QVERIFY(viewer && viewer->isVisible());
     QCOMPARE(viewer->objectName(), u"frmViewer"_s);
@@ -220,7 +220,7 @@ void tst_Viewer::frozenPanesStayWhileScrolling() {
     makeProgramDir(200);
     ScriptedDialogs dialogs;
     LogbookViewing viewing(dialogs, testFiles());
-    QVERIFY(viewing.ShowLogbook(dir_.path(), u"Лист1"_s));
+    QVERIFY(viewing.showLogbook(dir_.path(), u"Лист1"_s));
     WorksheetView* view = viewing.viewer()->sheetView();
     view->resize(900, 500);
     const QRect header = view->cellRect({0, 0});
@@ -258,7 +258,7 @@ void tst_Viewer::closeAfterEdit() {
     dialogs.yesNoCancelAnswers = {YesNoCancel(answer), YesNoCancel::No};
     LogbookViewing viewing(dialogs, testFiles());
     QSignalSpy closed(&viewing, &LogbookViewing::logbookClosed);
-    QVERIFY(viewing.ShowLogbook(dir_.path(), u"Лист1"_s));
+    QVERIFY(viewing.showLogbook(dir_.path(), u"Лист1"_s));
     WorksheetView* view = viewing.viewer()->sheetView();
 
     // The pilot types a combat-use grade into T9 (the lower half of the merged T9:T10) and presses Enter.
@@ -316,7 +316,7 @@ void tst_Viewer::failedSaveKeepsTheViewerOpen() {
     ScriptedDialogs dialogs;
     dialogs.yesNoCancelAnswers = {YesNoCancel::Yes, YesNoCancel::Yes};
     LogbookViewing viewing(dialogs);
-    QVERIFY(viewing.ShowLogbook(dir_.path(), u"Лист1"_s));
+    QVERIFY(viewing.showLogbook(dir_.path(), u"Лист1"_s));
     WorksheetView* view = viewing.viewer()->sheetView();
     view->setActiveCell({8, 20});
     view->startEditing(u"4"_s);
@@ -325,7 +325,7 @@ void tst_Viewer::failedSaveKeepsTheViewerOpen() {
     QFile lock(dir_.filePath(u".~lock.Skyledger.xls#"_s));
     QVERIFY(lock.open(QIODevice::WriteOnly));
     lock.close();
-    QVERIFY(!viewing.CloseLogbook());
+    QVERIFY(!viewing.closeLogbook());
     QVERIFY(viewing.isOpen());
     QCOMPARE(dialogs.messages().size(), 1);
     QCOMPARE(dialogs.messages().first().icon, MessageIcon::Critical);
@@ -333,7 +333,7 @@ void tst_Viewer::failedSaveKeepsTheViewerOpen() {
     QCOMPARE(fileBytes(path_), before);
     // Once the other program let go, the same close saves.
     QVERIFY(lock.remove());
-    QVERIFY(viewing.CloseLogbook());
+    QVERIFY(viewing.closeLogbook());
     QCOMPARE(displayText(*loadWorkbook(path_).value().sheet(u"Лист1"), 8, 20), u"4"_s);
 }
 
@@ -356,7 +356,7 @@ void tst_Viewer::editsDoNotOverwriteAFlightRecordedMeanwhile() {
     dialogs.yesNoCancelAnswers = {YesNoCancel::Yes};
     dialogs.yesNoAnswers = {true}; // read the file again
     LogbookViewing viewing(dialogs, testFiles());
-    QVERIFY(viewing.ShowLogbook(dir_.path(), u"Лист1"_s));
+    QVERIFY(viewing.showLogbook(dir_.path(), u"Лист1"_s));
     WorksheetView* view = viewing.viewer()->sheetView();
     view->setActiveCell({8, 20});
     view->startEditing(u"4"_s);
@@ -371,7 +371,7 @@ void tst_Viewer::editsDoNotOverwriteAFlightRecordedMeanwhile() {
     const QByteArray withFlight = fileBytes(path_);
 
     // The save is refused and says why; the question to read the file again follows.
-    QVERIFY(!viewing.CloseLogbook());
+    QVERIFY(!viewing.closeLogbook());
     QCOMPARE(fileBytes(path_), withFlight);
     QCOMPARE(dialogs.messages().size(), 1);
     QCOMPARE(dialogs.messages().first().icon, MessageIcon::Critical);
@@ -382,7 +382,7 @@ void tst_Viewer::editsDoNotOverwriteAFlightRecordedMeanwhile() {
     QVERIFY(viewing.isOpen());
     QVERIFY(holdsLandings(viewing.viewer()->workbook(), 7));
     QVERIFY(!viewing.viewer()->saveDecision().isEdited());
-    QVERIFY(viewing.CloseLogbook());
+    QVERIFY(viewing.closeLogbook());
     QCOMPARE(fileBytes(path_), withFlight);
 }
 
@@ -395,7 +395,7 @@ void tst_Viewer::damagedFileIsReported() {
     file.close();
     ScriptedDialogs dialogs;
     LogbookViewing viewing(dialogs, testFiles());
-    QVERIFY(!viewing.ShowLogbook(dir_.path(), u"Лист1"_s));
+    QVERIFY(!viewing.showLogbook(dir_.path(), u"Лист1"_s));
     QVERIFY(!viewing.isOpen());
     QCOMPARE(dialogs.messages().size(), 1);
     QCOMPARE(dialogs.messages().first().icon, MessageIcon::Critical);
@@ -413,7 +413,7 @@ void tst_Viewer::openInSpreadsheetProgram() {
         return true;
     });
     QSignalSpy closed(&viewing, &LogbookViewing::logbookClosed);
-    QVERIFY(viewing.ShowLogbook(dir_.path(), u"Лист1"_s));
+    QVERIFY(viewing.showLogbook(dir_.path(), u"Лист1"_s));
     WorksheetView* view = viewing.viewer()->sheetView();
     view->setActiveCell({8, 19});
     view->startEditing(u"3"_s);
@@ -432,7 +432,7 @@ void tst_Viewer::screenshot() {
     makeProgramDir(12);
     ScriptedDialogs dialogs;
     LogbookViewing viewing(dialogs, testFiles());
-    QVERIFY(viewing.ShowLogbook(dir_.path(), u"Лист1"_s));
+    QVERIFY(viewing.showLogbook(dir_.path(), u"Лист1"_s));
     frmViewer* viewer = viewing.viewer();
     viewer->resize(1180, 640);
     viewer->sheetView()->setActiveCell({8, 19});

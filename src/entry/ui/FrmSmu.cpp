@@ -2,11 +2,11 @@
 
 #include "base/AppInfo.h"
 #include "entry/FlightEntry.h"
+#include "entry/FlightRecording.h"
 #include "entry/SmuCalculation.h"
 #include "gui/TextFit.h"
 #include "logbook/BackupRestore.h"
 #include "logbook/LogbookFile.h"
-#include "logbook/RecordFlight.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -82,6 +82,18 @@ ResultField resultOf(const QLineEdit* edit) {
     return {edit->text(), !edit->isHidden()};
 }
 
+// A drop-down shows its entries and the chosen one; an editable one also a typed text that is none
+// of them.
+void setDropDown(QComboBox* box, const DropDown& dropDown) {
+    if (box->count() != dropDown.items.size()) {
+        box->clear();
+        box->addItems(dropDown.items);
+    }
+    if (box->currentText() == dropDown.text) return;
+    box->setCurrentIndex(dropDown.listIndex);
+    if (dropDown.listIndex < 0 && box->isEditable()) box->setEditText(dropDown.text);
+}
+
 } // namespace
 
 FrmSmu::FrmSmu(SharedState& state, UserDialogs& dialogs, ReferenceTables& tables, Clock today,
@@ -92,7 +104,7 @@ FrmSmu::FrmSmu(SharedState& state, UserDialogs& dialogs, ReferenceTables& tables
     setWindowTitle(applicationTitle());
     buildControls();
     connectHandlers();
-    setEntryForm(EntryForm()); // Form_Load: the entries, everything off and hidden
+    setEntryForm(EntryForm()); // As loaded: the entries, everything off and hidden
 }
 
 void FrmSmu::buildControls() {
@@ -329,6 +341,13 @@ void FrmSmu::buildControls() {
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     cboTyp_->setFocus();
+
+    // The controls that hold the form's values, by their names in the form's control table.
+    for (const EntryControl& c : EntryForm::controls()) {
+        QWidget* widget = findChild<QWidget*>(c.name);
+        Q_ASSERT(widget);
+        controls_.insert(c.name, widget);
+    }
 }
 
 void FrmSmu::connectHandlers() {
@@ -339,15 +358,21 @@ void FrmSmu::connectHandlers() {
         const QString name = input->objectName();
         run([this, &name](EntryForm& form, UserDialogs&) { inputChanged(form, state_, name); });
     };
-    connect(cboTyp_, &QComboBox::currentIndexChanged, this, [=, this] { changed(cboTyp_); });
-    connect(cboSys_, &QComboBox::currentTextChanged, this, [=, this] { changed(cboSys_); });
-    for (QLineEdit* input : {txtDate_, txtTpolChas_, txtTpolMin_, txtBal_, txtHn_, txtHv_, txtVidKm_, txtVidSm_,
-                             txtShtorkaZ_, txtShtorkaO_, txtHpol_, txtHmin_, txtPol_, txtUpr_, txtVzl_, txtZah_,
-                             txtPos_})
-        connect(input, &QLineEdit::textChanged, this, [=] { changed(input); });
-    for (QRadioButton* option :
-         {optDSMU_, optNSMU_, optForward_, optBack_, optGavno_, optTeacher_, optPrivate_})
-        connect(option, &QRadioButton::clicked, this, [=] { changed(option); });
+    for (const EntryControl& c : EntryForm::controls()) {
+        QWidget* input = controls_.value(c.name);
+        switch (c.kind) {
+        case ControlKind::Text:
+            connect(static_cast<QLineEdit*>(input), &QLineEdit::textChanged, this, [=] { changed(input); });
+            break;
+        case ControlKind::DropDown:
+            connect(static_cast<QComboBox*>(input), &QComboBox::currentTextChanged, this, [=] { changed(input); });
+            break;
+        case ControlKind::Option:
+            connect(static_cast<QRadioButton*>(input), &QRadioButton::clicked, this, [=] { changed(input); });
+            break;
+        case ControlKind::Result: break; // filled by the calculation, never typed
+        }
+    }
 
     cboTyp_->installEventFilter(this);
     txtDate_->installEventFilter(this);
@@ -355,15 +380,17 @@ void FrmSmu::connectHandlers() {
         // While a procedure of the form waits in a message box, a tick would change the form under
         // it and be overwritten when it ends; the blinking goes on once the message is closed.
         if (running_) return;
-        run([this](EntryForm& form, UserDialogs&) { tmrAlarm_Timer(form, state_); });
+        run([this](EntryForm& form, UserDialogs&) { blinkDateField(form, state_); });
     });
 
     connect(cmdOK_, &QPushButton::clicked, this, [this] {
-        run([this](EntryForm& form, UserDialogs& dialogs) { cmdOK_Click(form, state_, dialogs, tables_); });
+        run([this](EntryForm& form, UserDialogs& dialogs) {
+            calculateFlight(form, state_, dialogs, tables_);
+        });
     });
     connect(cmdChangeDate_, &QPushButton::clicked, this, [this] {
         run([this](EntryForm& form, UserDialogs& dialogs) {
-            AskFlightDate(form, state_, dialogs, today_());
+            askFlightDate(form, state_, dialogs, today_());
         });
     });
     connect(cmdWrite_, &QPushButton::clicked, this, [this] {
@@ -371,7 +398,7 @@ void FrmSmu::connectHandlers() {
         lblOgid_->setVisible(true); // the wait label stays up while the logbook is written
         lblOgid_->repaint();
         run([this](EntryForm& form, UserDialogs& dialogs) {
-            const auto recorded = cmdWrite_Click(programDir_, form, state_, tables_, dialogs);
+            const auto recorded = recordEnteredFlight(programDir_, form, state_, tables_, dialogs);
             if (recorded) lblStatus_->setText(recordedFlightText(recorded.value()));
         });
         emit writeRequested();
@@ -388,7 +415,7 @@ void FrmSmu::connectHandlers() {
     addAction(undo);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(undo, &QAction::triggered, this,
-            [this] { UndoLastRecording(logbookFilePath(programDir_, logbookFileName()), dialogs_); });
+            [this] { undoLastRecording(logbookFilePath(programDir_, logbookFileName()), dialogs_); });
 }
 
 bool FrmSmu::startEntry() {
@@ -413,39 +440,17 @@ void FrmSmu::run(const std::function<void(EntryForm&, UserDialogs&)>& procedure)
 
 EntryForm FrmSmu::entryForm() const {
     EntryForm f;
-    f.cboTyp.text = cboTyp_->currentText();
-    f.cboTyp.listIndex = cboTyp_->currentIndex();
-    f.cboSys.choose(cboSys_->currentText());
-    f.txtTpolChas = txtTpolChas_->text();
-    f.txtTpolMin = txtTpolMin_->text();
-    f.txtBal = txtBal_->text();
-    f.txtHn = txtHn_->text();
-    f.txtHv = txtHv_->text();
-    f.txtVidKm = txtVidKm_->text();
-    f.txtVidSm = txtVidSm_->text();
-    f.txtShtorkaZ = txtShtorkaZ_->text();
-    f.txtShtorkaO = txtShtorkaO_->text();
-    f.txtHpol = txtHpol_->text();
-    f.txtHmin = txtHmin_->text();
-    f.txtDate = txtDate_->text();
-    f.txtPol = txtPol_->text();
-    f.txtZah = txtZah_->text();
-    f.txtPos = txtPos_->text();
-    f.txtUpr = txtUpr_->text();
-    f.txtVzl = txtVzl_->text();
-    f.optDSMU = optDSMU_->isChecked();
-    f.optNSMU = optNSMU_->isChecked();
-    f.optForward = optForward_->isChecked();
-    f.optBack = optBack_->isChecked();
-    f.optGavno = optGavno_->isChecked();
-    f.optTeacher = optTeacher_->isChecked();
-    f.optPrivate = optPrivate_->isChecked();
+    for (const EntryControl& c : EntryForm::controls()) {
+        QWidget* widget = controls_.value(c.name);
+        switch (c.kind) {
+        case ControlKind::Text: *f.text(c.name) = static_cast<QLineEdit*>(widget)->text(); break;
+        case ControlKind::Result: *f.result(c.name) = resultOf(static_cast<QLineEdit*>(widget)); break;
+        case ControlKind::DropDown: f.dropDown(c.name)->choose(static_cast<QComboBox*>(widget)->currentText()); break;
+        case ControlKind::Option: *f.option(c.name) = static_cast<QRadioButton*>(widget)->isChecked(); break;
+        }
+    }
     f.optForwardCaption = optForward_->text();
     f.optBackCaption = optBack_->text();
-    f.txtZakKab = resultOf(txtZakKab_);
-    f.txtObl = resultOf(txtObl_);
-    f.txtSMU = resultOf(txtSMU_);
-    f.txtUMP = resultOf(txtUMP_);
     f.cmdOKEnabled = cmdOK_->isEnabled();
     f.cmdWriteEnabled = cmdWrite_->isEnabled();
     f.lblOgidVisible = !lblOgid_->isHidden();
@@ -457,49 +462,19 @@ EntryForm FrmSmu::entryForm() const {
 void FrmSmu::setEntryForm(const EntryForm& f) {
     const bool wasApplying = applying_;
     applying_ = true;
-    if (cboTyp_->count() != f.cboTyp.items.size()) {
-        cboTyp_->clear();
-        cboTyp_->addItems(f.cboTyp.items);
+    for (const EntryControl& c : EntryForm::controls()) {
+        QWidget* widget = controls_.value(c.name);
+        switch (c.kind) {
+        case ControlKind::Text: setTextIfChanged(static_cast<QLineEdit*>(widget), *f.text(c.name)); break;
+        case ControlKind::Result: setResult(static_cast<QLineEdit*>(widget), *f.result(c.name)); break;
+        case ControlKind::DropDown:
+            setDropDown(static_cast<QComboBox*>(widget), *f.dropDown(c.name));
+            break;
+        case ControlKind::Option: setOption(static_cast<QRadioButton*>(widget), *f.option(c.name)); break;
+        }
     }
-    cboTyp_->setCurrentIndex(f.cboTyp.listIndex);
-    if (cboSys_->count() != f.cboSys.items.size()) {
-        cboSys_->clear();
-        cboSys_->addItems(f.cboSys.items);
-    }
-    if (cboSys_->currentText() != f.cboSys.text) {
-        cboSys_->setCurrentIndex(f.cboSys.listIndex);
-        if (f.cboSys.listIndex < 0) cboSys_->setEditText(f.cboSys.text);
-    }
-    setTextIfChanged(txtTpolChas_, f.txtTpolChas);
-    setTextIfChanged(txtTpolMin_, f.txtTpolMin);
-    setTextIfChanged(txtBal_, f.txtBal);
-    setTextIfChanged(txtHn_, f.txtHn);
-    setTextIfChanged(txtHv_, f.txtHv);
-    setTextIfChanged(txtVidKm_, f.txtVidKm);
-    setTextIfChanged(txtVidSm_, f.txtVidSm);
-    setTextIfChanged(txtShtorkaZ_, f.txtShtorkaZ);
-    setTextIfChanged(txtShtorkaO_, f.txtShtorkaO);
-    setTextIfChanged(txtHpol_, f.txtHpol);
-    setTextIfChanged(txtHmin_, f.txtHmin);
-    setTextIfChanged(txtDate_, f.txtDate);
-    setTextIfChanged(txtPol_, f.txtPol);
-    setTextIfChanged(txtZah_, f.txtZah);
-    setTextIfChanged(txtPos_, f.txtPos);
-    setTextIfChanged(txtUpr_, f.txtUpr);
-    setTextIfChanged(txtVzl_, f.txtVzl);
-    setOption(optDSMU_, f.optDSMU);
-    setOption(optNSMU_, f.optNSMU);
-    setOption(optForward_, f.optForward);
-    setOption(optBack_, f.optBack);
-    setOption(optGavno_, f.optGavno);
-    setOption(optTeacher_, f.optTeacher);
-    setOption(optPrivate_, f.optPrivate);
     optForward_->setText(f.optForwardCaption);
     optBack_->setText(f.optBackCaption);
-    setResult(txtZakKab_, f.txtZakKab);
-    setResult(txtObl_, f.txtObl);
-    setResult(txtSMU_, f.txtSMU);
-    setResult(txtUMP_, f.txtUMP);
     cmdOK_->setEnabled(f.cmdOKEnabled);
     cmdOK_->setToolTip(calculateUnavailableReason(f));
     cmdWrite_->setEnabled(f.cmdWriteEnabled);
@@ -524,9 +499,9 @@ bool FrmSmu::eventFilter(QObject* watched, QEvent* event) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         const bool withinForm = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
         if (withinForm && watched == cboTyp_ && event->type() == QEvent::FocusOut)
-            run([](EntryForm& form, UserDialogs&) { cboTyp_LostFocus(form); });
+            run([](EntryForm& form, UserDialogs&) { updateSeatCaptions(form); });
         else if (withinForm && watched == txtDate_ && event->type() == QEvent::FocusIn)
-            run([](EntryForm& form, UserDialogs&) { txtDate_GotFocus(form); });
+            run([](EntryForm& form, UserDialogs&) { stopDateBlinking(form); });
     }
     return QWidget::eventFilter(watched, event);
 }

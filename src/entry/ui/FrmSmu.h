@@ -6,6 +6,7 @@
 #include "reference/ReferenceTables.h"
 
 #include <QDate>
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -66,6 +67,7 @@ private:
     bool applying_ = false; // widgets being set from an EntryForm: not the pilot's typing
     bool running_ = false;  // a procedure of the form is running (its messages may move the focus)
 
+    QHash<QString, QWidget*> controls_; // every control of the form's control table, by name
     QComboBox *cboTyp_ = nullptr, *cboSys_ = nullptr;
     QLineEdit *txtTpolChas_ = nullptr, *txtTpolMin_ = nullptr, *txtBal_ = nullptr, *txtHn_ = nullptr,
               *txtHv_ = nullptr, *txtVidKm_ = nullptr, *txtVidSm_ = nullptr, *txtShtorkaZ_ = nullptr,

@@ -42,7 +42,7 @@ void keepPlaceWhenHidden(QWidget* widget) {
 
 frmResume::frmResume(SharedState& state, const QString& programDir, MainWindowControl& mainWindow,
                      QWidget* parent)
-    : QWidget(parent, Qt::Window), m_state(state), m_programDir(programDir), m_mainWindow(mainWindow) {
+    : QWidget(parent, Qt::Window), state_(state), programDir_(programDir), mainWindow_(mainWindow) {
     setObjectName(u"frmResume"_s);
     setWindowTitle(u"Итоги"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -119,10 +119,10 @@ frmResume::frmResume(SharedState& state, const QString& programDir, MainWindowCo
     resize(sizeHint());
 
     for (QRadioButton* o : {optCurMonthSum, optLastMonth, optCurYear, optLastYear})
-        connect(o, &QRadioButton::clicked, this, &frmResume::UpdatePeriodFields);
-    connect(optPeriod, &QRadioButton::clicked, this, &frmResume::optPeriod_Click);
-    connect(cmdItog, &QPushButton::clicked, this, &frmResume::cmdItog_Click);
-    connect(cmdHelp, &QPushButton::clicked, this, &frmResume::cmdHelp_Click);
+        connect(o, &QRadioButton::clicked, this, &frmResume::updatePeriodFields);
+    connect(optPeriod, &QRadioButton::clicked, this, &frmResume::periodChosen);
+    connect(cmdItog, &QPushButton::clicked, this, &frmResume::computeTotals);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmResume::showHelp);
 }
 
 PeriodChoice frmResume::periodChoice() const {
@@ -144,7 +144,7 @@ void frmResume::setStatusLine(const QString& text) {
     lblCurOperation->setText(text);
 }
 
-void frmResume::UpdatePeriodFields() {
+void frmResume::updatePeriodFields() {
     if (optPeriod->isChecked()) return;
     // The typed dates stay in the hidden fields for the next time "период с" is chosen.
     for (QWidget* w : {static_cast<QWidget*>(txtC), static_cast<QWidget*>(txtPo),
@@ -152,7 +152,7 @@ void frmResume::UpdatePeriodFields() {
         w->setVisible(false);
 }
 
-void frmResume::optPeriod_Click() {
+void frmResume::periodChosen() {
     if (!optPeriod->isChecked()) return;
     for (QWidget* w : {static_cast<QWidget*>(txtC), static_cast<QWidget*>(txtPo),
                        static_cast<QWidget*>(lblEtention), static_cast<QWidget*>(lblObrazec)})
@@ -161,31 +161,31 @@ void frmResume::optPeriod_Click() {
 
 void frmResume::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_shownOnce) return;
+    if (shownOnce_) return;
     // The first control of the tab order takes the focus, and with it the option is chosen.
-    m_shownOnce = true;
+    shownOnce_ = true;
     optCurMonthSum->setChecked(true);
     optCurMonthSum->setFocus();
-    UpdatePeriodFields();
+    updatePeriodFields();
 }
 
 void frmResume::closeEvent(QCloseEvent* event) {
-    m_mainWindow.showMainWindow();
+    mainWindow_.showMainWindow();
     event->accept();
 }
 
-void frmResume::cmdItog_Click() {
+void frmResume::computeTotals() {
     QtUserDialogs boxes(this);
     UserDialogs& dialogs = dialogsOverride ? *dialogsOverride : boxes;
     WidgetProgress progress(GrooveProgress1, lblCurOperation);
     TotalsRunEnvironment env{
-        m_programDir,
+        programDir_,
         today(),
-        m_state,
+        state_,
         dialogs,
         progress,
-        m_mainWindow,
-        [&] { return bool(EnsureLogbook(m_programDir, m_state, dialogs, progress, m_mainWindow)); },
+        mainWindow_,
+        [&] { return bool(ensureLogbook(programDir_, state_, dialogs, progress, mainWindow_)); },
         [this] { hide(); },
         [this](const QString& sheet) {
             if (showLogbook) showLogbook(sheet);
@@ -193,11 +193,11 @@ void frmResume::cmdItog_Click() {
         [this, &dialogs](const xls::Workbook& book, int sheetIndex) {
             return printTotalsOnDefaultPrinter(book.sheet(sheetIndex), dialogs, this);
         }};
-    RunTotals(periodChoice(), env);
+    runTotals(periodChoice(), env);
 }
 
-void frmResume::cmdHelp_Click() {
-    showHelpTopic(this, m_programDir, kHelpTotalsTopic);
+void frmResume::showHelp() {
+    showHelpTopic(this, programDir_, kHelpTotalsTopic);
 }
 
 } // namespace skyledger

@@ -40,20 +40,20 @@ public:
     void setStatusLine(const QString& text);
 
 public slots:
-    void UpdatePeriodFields();
-    void optPeriod_Click();
-    void cmdItog_Click();
-    void cmdHelp_Click();
+    void updatePeriodFields();
+    void periodChosen();
+    void computeTotals();
+    void showHelp();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    SharedState& m_state;
-    QString m_programDir;
-    MainWindowControl& m_mainWindow;
-    bool m_shownOnce = false;
+    SharedState& state_;
+    QString programDir_;
+    MainWindowControl& mainWindow_;
+    bool shownOnce_ = false;
 
     QGroupBox* fraResume = nullptr;
     QRadioButton* optCurMonthSum = nullptr;

@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(viewer->currentSheetName(), u"Лист1"_s);
         QCOMPARE(viewer->sheetView()->activeCell().row, 8);
         QCOMPARE(viewer->sheetView()->activeCell().col, 14);
-        main.logbookViewing().CloseLogbook();
+        main.logbookViewing().closeLogbook();
     }
 
     // The qualifications table shows each rule coloured by its state; the main window's line names

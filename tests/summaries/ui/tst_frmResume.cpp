@@ -155,7 +155,7 @@ void tst_frmResume::openedFromMainWindowAndClosedByTitleBar() {
     WindowRegistry windows;
     frmGlavnaja main(state, windows, u"."_s);
     main.show();
-    main.mnuSummaryBookItem_Click();
+    main.openSummaries();
     auto* form = qobject_cast<frmResume*>(windows.windows().last());
     QVERIFY(form);
     QVERIFY(form->isVisible());
@@ -167,7 +167,7 @@ void tst_frmResume::openedFromMainWindowAndClosedByTitleBar() {
     QTRY_VERIFY(!watched);
     QVERIFY(main.isVisible());
     // Opened again: a fresh window with "текущий месяц" chosen.
-    main.mnuSummaryBookItem_Click();
+    main.openSummaries();
     auto* again = qobject_cast<frmResume*>(windows.windows().last());
     QVERIFY(again);
     QVERIFY(child<QRadioButton>(again, u"optCurMonthSum"_s)->isChecked());

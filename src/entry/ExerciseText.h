@@ -13,14 +13,14 @@ struct EntryForm;
 // is not one.
 Result<int> exerciseNumber(const EntryForm& form);
 
-// OpisKratko of the exercise in ExercisesKLP, looked up with the number as a parameter; an error
+// The short description (OpisKratko) of the exercise in ExercisesKLP, looked up with the number as a parameter; an error
 // when the reference database cannot be read or holds no such exercise.
-Result<QString> ExerciseDescription(ReferenceTables& tables, int exercise);
+Result<QString> exerciseDescription(ReferenceTables& tables, int exercise);
 
 // The text of column E for the role chosen on the form: "Упр." with the number right-aligned in
 // characters 5-7 (the summaries read it there), "Инстр. по упр." with the description less its
 // first 10 characters, or "В сост. эк. " with the description less its first 4 characters. An
 // error when no role is chosen or the description is too short to lose those characters.
-Result<QString> ExerciseText(const EntryForm& form, int exercise, const QString& description);
+Result<QString> exerciseColumnText(const EntryForm& form, int exercise, const QString& description);
 
 } // namespace skyledger

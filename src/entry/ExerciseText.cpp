@@ -1,4 +1,4 @@
-#include "logbook/ExerciseText.h"
+#include "entry/ExerciseText.h"
 
 #include "base/VbValue.h"
 #include "entry/EntryForm.h"
@@ -31,7 +31,7 @@ Result<int> exerciseNumber(const EntryForm& form) {
     return static_cast<int>(*number);
 }
 
-Result<QString> ExerciseDescription(ReferenceTables& tables, int exercise) {
+Result<QString> exerciseDescription(ReferenceTables& tables, int exercise) {
     const auto description = tables.exerciseDescription(exercise);
     if (!description) return Error{u"Справочник упражнений не читается."_s, description.error().numberedText()};
     if (description.value()) return *description.value();
@@ -40,7 +40,7 @@ Result<QString> ExerciseDescription(ReferenceTables& tables, int exercise) {
                  {}};
 }
 
-Result<QString> ExerciseText(const EntryForm& form, int exercise, const QString& description) {
+Result<QString> exerciseColumnText(const EntryForm& form, int exercise, const QString& description) {
     const QString number = QString::number(exercise);
     if (form.optPrivate) {
         const QString blanks = exercise < 10 ? u"  "_s : exercise < 100 ? u" "_s : QString();

@@ -1,0 +1,125 @@
+#include "cli/CliCommands.h"
+#include "cli/CliPeriod.h"
+
+#include "summaries/SquadronSummary.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger::cli {
+
+namespace {
+
+QJsonObject pilotJson(const PilotTotals& pilot) {
+    QJsonObject object{{u"pilot"_s, pilot.pilot}};
+    for (const SquadronColumn& column : squadronColumns()) {
+        const double value = column.value(pilot);
+        object.insert(column.key, column.duration ? QJsonValue(squadronDurationText(value)) : QJsonValue(value));
+    }
+    return object;
+}
+
+QString pilotLine(const PilotTotals& pilot) {
+    QStringList cells{pilot.pilot};
+    for (const SquadronColumn& column : squadronColumns()) {
+        const double value = column.value(pilot);
+        cells << (column.duration ? squadronDurationText(value) : QString::number(value));
+    }
+    return cells.join(u" | "_s);
+}
+
+} // namespace
+
+// `squadron`: the period's totals of every pilot's logbook in one workbook; a logbook that cannot
+// be used is listed with its reason and the others are still summed (exit 1 then).
+int cmdSquadron(CliContext& ctx, const QStringList& args) {
+    std::optional<PeriodOption> period;
+    PeriodChoice choice;
+    QString outPath;
+    QStringList inputs;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == u"--period" && hasValue) {
+            period = periodOptionOf(args[++i]);
+            if (!period) {
+                ctx.err << u"Неизвестный период «"_s << args[i] << u"»; нужен один из "_s << QStringView(kPeriodWords)
+                        << Qt::endl;
+                return ExitBadArguments;
+            }
+        } else if (a == u"--from" && hasValue) {
+            choice.startText = args[++i];
+        } else if (a == u"--to" && hasValue) {
+            choice.endText = args[++i];
+        } else if (a == u"--out" && hasValue) {
+            outPath = args[++i];
+        } else if (a.startsWith(u"--")) {
+            ctx.err << u"Непонятный аргумент команды squadron: "_s << a << Qt::endl;
+            return ExitBadArguments;
+        } else {
+            inputs << a;
+        }
+    }
+    if (!completePeriodChoice(period, choice, ctx.err)) return ExitBadArguments;
+    if (outPath.isEmpty()) {
+        ctx.err << u"Укажите файл сводки: --out СВОДКА.xls"_s << Qt::endl;
+        return ExitBadArguments;
+    }
+    if (inputs.isEmpty()) {
+        ctx.err << u"Укажите аэротетради лётчиков: файлы .xls или папку с ними"_s << Qt::endl;
+        return ExitBadArguments;
+    }
+
+    const auto logbooks = squadronLogbooks(inputs, outPath);
+    if (!logbooks) {
+        ctx.err << logbooks.error().text() << Qt::endl;
+        return ExitBadArguments;
+    }
+    const QString outAbsolute = QFileInfo(outPath).absoluteFilePath();
+    for (const QString& logbook : logbooks.value())
+        if (QFileInfo(logbook).absoluteFilePath() == outAbsolute) {
+            ctx.err << u"Сводка не может быть записана поверх аэротетради "_s << QDir::toNativeSeparators(logbook)
+                    << Qt::endl;
+            return ExitBadArguments;
+        }
+
+    const auto summary = summariseSquadron(logbooks.value(), choice, ctx.today);
+    if (!summary) {
+        ctx.err << summary.error().text() << Qt::endl;
+        return ExitBadArguments;
+    }
+
+    // Nothing read, nothing to sum: no summary file rather than an empty one.
+    Status saved = summary->pilots.empty()
+                       ? Status(Error{u"Ни одна аэротетрадь не прочитана; сводка не записана."_s, {}})
+                       : saveSquadronWorkbook(summary.value(), outPath);
+
+    if (ctx.json) {
+        QJsonArray pilots, failed;
+        for (const PilotTotals& pilot : summary->pilots)
+            pilots.append(pilotJson(pilot));
+        for (const SquadronFailure& f : summary->failed)
+            failed.append(QJsonObject{{u"file"_s, QDir::toNativeSeparators(f.file)}, {u"message"_s, f.message}});
+        ctx.out << QString::fromUtf8(
+            QJsonDocument(QJsonObject{{u"pilots"_s, pilots}, {u"failed"_s, failed}}).toJson(QJsonDocument::Indented));
+    } else {
+        QStringList header{squadronPilotCaption()};
+        for (const SquadronColumn& column : squadronColumns())
+            header << column.caption;
+        ctx.out << header.join(u" | "_s) << Qt::endl;
+        for (const PilotTotals& pilot : summary->pilots)
+            ctx.out << pilotLine(pilot) << Qt::endl;
+        if (saved) ctx.out << u"Сводка записана в "_s << QDir::toNativeSeparators(outPath) << Qt::endl;
+    }
+    for (const SquadronFailure& f : summary->failed)
+        ctx.err << QDir::toNativeSeparators(f.file) << u": "_s << f.message << Qt::endl;
+    if (!saved) ctx.err << saved.error().text() << Qt::endl;
+    return saved && summary->failed.empty() ? ExitOk : ExitRefused;
+}
+
+} // namespace skyledger::cli

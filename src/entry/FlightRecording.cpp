@@ -1,0 +1,162 @@
+#include "entry/FlightRecording.h"
+
+#include "base/DateText.h"
+#include "base/SharedState.h"
+#include "base/UserDialogs.h"
+#include "base/VbValue.h"
+#include "entry/EntryForm.h"
+#include "entry/ExerciseText.h"
+#include "entry/FlightEntry.h"
+#include "logbook/LogbookFile.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace skyledger {
+
+namespace {
+
+Error fieldError(const QString& text) {
+    return Error{text, {}};
+}
+
+// A field that is summed by the totals: empty, or a whole number not below 0.
+Result<std::optional<double>> countField(const QString& text, const QString& name, const QString& caption) {
+    if (text.trimmed().isEmpty()) return std::optional<double>{};
+    const auto n = strictNumber(text);
+    if (!n || *n < 0 || *n != std::floor(*n) || *n > 1e9)
+        return fieldError(u"В поле «"_s + caption + u"» ("_s + name + u") должно быть целое число или ничего, а не «"_s +
+                          text + u"». Полёт не записан."_s);
+    return std::optional<double>{*n};
+}
+
+// Whole minutes of a time the calculation shows as hours, a full stop and two minute digits
+// ("1.05", "10.05").
+std::optional<int> minutesOfShownTime(const QString& text) {
+    const auto parts = text.trimmed().split(u'.');
+    if (parts.size() != 2 || parts[0].isEmpty() || parts[1].isEmpty()) return std::nullopt;
+    bool okHours = false, okMinutes = false;
+    const int hours = parts[0].toInt(&okHours);
+    const int minutes = parts[1].toInt(&okMinutes);
+    if (!okHours || !okMinutes || hours < 0 || minutes < 0 || hours > 100000) return std::nullopt;
+    return hours * 60 + minutes;
+}
+
+// A time the calculation showed in a result field; none when the field is empty.
+Status readShownTime(const ResultField& field, const QString& name, std::optional<int>& into) {
+    if (field.text.isEmpty()) return {};
+    into = minutesOfShownTime(field.text);
+    if (!into)
+        return fieldError(u"Время в поле "_s + name + u" «"_s + field.text +
+                          u"» не читается как часы и минуты. Нажмите Считать ещё раз. Полёт не записан."_s);
+    return {};
+}
+
+Status readCount(const EntryForm& form, const QString& name, const QString& caption, std::optional<double>& into) {
+    auto r = countField(*form.text(name), name, caption);
+    if (!r) return r.error();
+    into = r.value();
+    return {};
+}
+
+// A cloud boundary as the recording keeps it: the number the field starts with, none when empty.
+std::optional<double> cloudBoundary(const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    return leadingNumber(text);
+}
+
+} // namespace
+
+Status prepareExerciseText(const EntryForm& form, SharedState& state, ReferenceTables& tables) {
+    const auto exercise = exerciseNumber(form);
+    if (!exercise) return exercise.error();
+    const auto description = exerciseDescription(tables, exercise.value());
+    if (!description) return description.error();
+    auto text = exerciseColumnText(form, exercise.value(), description.value());
+    if (!text) return text.error();
+    state.ExerciseText = text.value();
+    return {};
+}
+
+Result<Flight> flightFromForm(const EntryForm& form, const SharedState& state) {
+    Flight f;
+    const auto checked = checkedFlightDate(form.txtDate);
+    if (!checked)
+        return fieldError(u"Дата полёта (txtDate) «"_s + form.txtDate + u"» не читается как дата. "_s +
+                          flightDateHint(QDate(2004, 9, 24)) + u". Полёт не записан."_s);
+    f.date = *parseDateText(*checked);
+    const bool crew = form.optGavno;
+
+    if (Status s = readCount(form, u"txtPol"_s, u"количество полётов"_s, f.flights); !s) return s.error();
+    if (!crew) {
+        if (Status s = readCount(form, u"txtVzl"_s, u"взлётов при минимуме погоды"_s, f.takeoffsMinimum); !s)
+            return s.error();
+        if (Status s = readCount(form, u"txtZah"_s, u"заходов"_s, f.approaches); !s) return s.error();
+        if (Status s = readCount(form, u"txtPos"_s, u"посадок"_s, f.landings); !s) return s.error();
+        if (Status s = readCount(form, u"txtUMP"_s, u"посадок при минимуме погоды"_s, f.landingsMinimum); !s)
+            return s.error();
+    }
+
+    // The flight time in full: 1 h 75 min is 2:15.
+    std::optional<double> hours, minutes;
+    if (Status s = readCount(form, u"txtTpolChas"_s, u"налёт, часы"_s, hours); !s) return s.error();
+    if (Status s = readCount(form, u"txtTpolMin"_s, u"налёт, минуты"_s, minutes); !s) return s.error();
+    const double total = hours.value_or(0) * 60 + minutes.value_or(0);
+    if (total > 1e7) return fieldError(u"Налёт слишком велик. Полёт не записан."_s);
+    f.totalMinutes = static_cast<int>(total);
+
+    if (Status s = readShownTime(form.txtZakKab, u"txtZakKab"_s, f.hoodMinutes); !s) return s.error();
+    if (!crew) {
+        if (Status s = readShownTime(form.txtSMU, u"txtSMU"_s, f.smuMinutes); !s) return s.error();
+        if (Status s = readShownTime(form.txtObl, u"txtObl"_s, f.cloudMinutes); !s) return s.error();
+        f.landingSystem = form.cboSys.text;
+    }
+
+    if (!form.txtHmin.isEmpty()) {
+        f.minimumAltitudeMetres = strictNumber(form.txtHmin);
+        if (!f.minimumAltitudeMetres)
+            return fieldError(u"Минимальная высота (txtHmin) «"_s + form.txtHmin +
+                              u"» — не число. Введите высоту в метрах. Полёт не записан."_s);
+    }
+
+    f.aircraftType = form.cboTyp.text;
+    f.timeOfDay = state.DayNightMark;
+    f.seat = form.optTeacher ? u"И"_s : state.SeatMark;
+    f.exercise = state.ExerciseText;
+    f.maxAltitudeMetres = state.MaxAltitude.value();
+    f.cloudAmount = state.CloudAmount.value();
+    f.cloudTop = cloudBoundary(form.txtHv);
+    f.cloudBase = cloudBoundary(form.txtHn);
+    // Visibility is single precision: 4.3 is written as 4.3, not as its nearest float 4.300000190734863.
+    f.visibilityKm = QString::number(state.Visibility, 'g', 7).toDouble();
+    return f;
+}
+
+Result<RecordedFlight> recordEnteredFlight(const QString& programDir, EntryForm& form, SharedState& state,
+                                           ReferenceTables& tables, UserDialogs& dialogs) {
+    form.lblOgidVisible = true;
+    Result<RecordedFlight> recorded = Error{};
+    if (Status prepared = prepareExerciseText(form, state, tables); !prepared) {
+        recorded = prepared.error();
+    } else if (auto flight = flightFromForm(form, state); !flight) {
+        recorded = flight.error();
+    } else {
+        recorded = recordFlight(logbookFilePath(programDir, state.LogbookFileName), flight.value());
+    }
+    form.lblOgidVisible = false;
+    if (!recorded) {
+        dialogs.tell(recordFlightTitle(), recorded.error().text(), MessageIcon::Exclamation);
+        return recorded;
+    }
+    state.FlightDate = recorded->flightDate;
+    state.CaptionMonth = recorded->flightDate.mid(3, 2);
+    form.cmdWriteEnabled = false;
+    form.txtShtorkaZ.clear();
+    form.txtShtorkaO.clear();
+    state.BlinkCount = 0;
+    form.tmrAlarmEnabled = true;
+    return recorded;
+}
+
+} // namespace skyledger

@@ -1,0 +1,87 @@
+// "Налёт по месяцам": opened from the main window on the program folder's logbook, a year chosen,
+// the figures and refusals said on its line, and the picture shown.
+#include "shell/WindowRegistry.h"
+#include "shell/frmGlavnaja.h"
+#include "summaries/ui/HoursChartWindow.h"
+#include "logbook/LogbookGrid.h"
+#include "support/GeneratedLogbook.h"
+#include "support/HoursFixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace skyledger;
+
+class tst_HoursChartWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void openedFromTheMainMenuOnTheLogbook();
+    void missingLogbookIsSaid();
+    void screenshot();
+};
+
+void tst_HoursChartWindow::openedFromTheMainMenuOnTheLogbook() {
+    QTemporaryDir dir;
+    test::HoursFixture fx;
+    QVERIFY(fx.logbook.save(dir.path()));
+    SharedState state;
+    WindowRegistry windows;
+    frmGlavnaja main(state, windows, dir.path());
+    main.today = [] { return QDate(2025, 11, 7); };
+    main.show();
+    QAction* item = main.findChild<QAction*>(u"mnuChartItem"_s);
+    QVERIFY(item);
+    QCOMPARE(item->text(), u"Налёт по &месяцам"_s);
+    item->trigger();
+    auto* window = main.findChild<HoursChartWindow*>();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), u"Налёт по месяцам"_s);
+    QCOMPARE(window->yearBox()->value(), 2025);
+    QVERIFY(window->view()->model());
+    QCOMPARE(window->view()->model()->months[5].dayHours, 30.0);
+    QVERIFY2(window->summaryLine()->text().contains(u"Полётов: 18; всего 36:25"_s), qPrintable(window->summaryLine()->text()));
+    QVERIFY(window->summaryLine()->text().contains(u"Без отметки «Д» или «Н»: 1"_s));
+    QVERIFY(window->view()->width() >= window->view()->minimumSizeHint().width());
+
+    window->yearBox()->setValue(2023);
+    QVERIFY(window->view()->model()->noFlights);
+    QCOMPARE(window->summaryLine()->text(), u"За 2023 год полётов нет."_s);
+    window->yearBox()->setValue(2024);
+    QCOMPARE(window->view()->model()->months[11].nightHours, 1.0);
+
+    // A second opening brings the same window back, read anew.
+    item->trigger();
+    QCOMPARE(main.findChildren<HoursChartWindow*>().size(), 1);
+}
+
+void tst_HoursChartWindow::missingLogbookIsSaid() {
+    QTemporaryDir dir;
+    HoursChartWindow window([&](int year) { return yearHoursOfLogbook(dir.filePath(u"Skyledger.xls"_s), year); },
+                            2025);
+    window.reload();
+    QVERIFY(!window.view()->model());
+    QVERIFY(window.summaryLine()->text().contains(u"ещё нет"_s));
+    QVERIFY(!window.findChild<QPushButton*>(u"cmdSave"_s)->isEnabled());
+}
+
+// With SKYLEDGER_SCREENSHOT set, saves a picture of the window on a year of a generated logbook.
+void tst_HoursChartWindow::screenshot() {
+    const QString path = qEnvironmentVariable("SKYLEDGER_SCREENSHOT");
+    if (path.isEmpty()) QSKIP("SKYLEDGER_SCREENSHOT not set");
+    const xls::Workbook book = test::monthlyLogbook(2200);
+    HoursChartWindow window([&](int year) { return yearHours(*book.sheet(kFlightSheet), year); }, 2000);
+    window.reload();
+    window.resize(960, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(200);
+    QVERIFY(window.grab().save(path));
+}
+
+QTEST_MAIN(tst_HoursChartWindow)
+#include "tst_HoursChartWindow.moc"
