@@ -25,6 +25,11 @@ void removeCells(Worksheet& sheet, const CellRange& area) {
     }
 }
 
+// Whether `id` is the plain text `text` in `pool` (a block pasted on the sheet it came from).
+bool isPlainTextOf(const StringPool& pool, quint32 id, const QString& text) {
+    return id < static_cast<quint32>(pool.size()) && pool.runs(id).empty() && pool.text(id) == text;
+}
+
 } // namespace
 
 CopiedBlock copyBlock(const Worksheet& sheet, const CellRange& range) {
@@ -61,6 +66,7 @@ CopiedBlock copyBlock(const Worksheet& sheet, const CellRange& range) {
                 copied.number = cell->number;
                 if (cell->kind == CellKind::Text) {
                     copied.text = sheet.text(*cell);
+                    copied.textId = cell->index;
                     copied.runs = sheet.textRuns(*cell);
                 } else if (cell->kind == CellKind::Formula) {
                     copied.formula = sheet.formulaOf(*cell);
@@ -107,14 +113,25 @@ void pasteBlock(Worksheet& sheet, const CopiedBlock& block, CellRef at) {
             sheet.setColumnInfo(at.col + static_cast<int>(i), block.columns[i]);
     }
 
+    // A row that gets cells grows to the pasted width at once, not cell by cell.
+    int widenedRow = -1;
+    const auto widen = [&](int r) {
+        if (r == widenedRow) return;
+        widenedRow = r;
+        sheet.reserveCells(r, std::max(at.col + block.columnCount, static_cast<int>(sheet.rowCells(r).size())));
+    };
     for (const CopiedCell& copied : block.cells) {
         const int r = at.row + copied.rowOffset;
         const int c = at.col + copied.colOffset;
         if (r >= kMaxRows || c >= kMaxColumns) continue;
         if (!copied.exists) {
-            if (sheet.formatId(r, c) != copied.format) sheet.setFormatId(r, c, copied.format);
+            if (sheet.formatId(r, c) != copied.format) {
+                widen(r);
+                sheet.setFormatId(r, c, copied.format);
+            }
             continue;
         }
+        widen(r);
         switch (copied.kind) {
         case CellKind::Empty:
             sheet.touchCell(r, c);
@@ -123,7 +140,9 @@ void pasteBlock(Worksheet& sheet, const CopiedBlock& block, CellRef at) {
             sheet.setNumber(r, c, copied.number);
             break;
         case CellKind::Text:
-            if (copied.runs.empty())
+            if (copied.runs.empty() && isPlainTextOf(sheet.strings(), copied.textId, copied.text))
+                sheet.setTextId(r, c, copied.textId); // pasted on its own sheet: no need to look it up
+            else if (copied.runs.empty())
                 sheet.setText(r, c, copied.text);
             else
                 sheet.setRichText(r, c, copied.text, copied.runs);

@@ -19,6 +19,7 @@ struct CopiedCell {
     CellKind kind = CellKind::Empty;
     double number = 0;
     QString text;
+    quint32 textId = 0; // the text's id in the source sheet's string pool
     std::vector<TextRun> runs;
     Formula formula;
     quint16 format = 0;
