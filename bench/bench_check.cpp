@@ -32,7 +32,7 @@ QString makeProgramFolder(const QTemporaryDir& dir) {
     ScriptedDialogs dialogs;
     RecordingProgress progress;
     RecordingMainWindow mainWindow;
-    TotalsRunEnvironment env{dir.path(), kToday, state, dialogs, progress, mainWindow, {}, {}, {}, {}};
+    TotalsRunEnvironment env{dir.path(), kToday, state, dialogs, progress, mainWindow, {}, {}, {}, {}, {}};
     if (runTotals(PeriodChoice{PeriodOption::LastYear, {}, {}}, env) != TotalsOutcome::Shown)
         qFatal("cannot store the year's totals");
     QFile::copy(QStringLiteral(SKYLEDGER_SOURCE_DIR) + u"/data/Currency.csv"_s, dir.filePath(u"Currency.csv"_s));

@@ -63,7 +63,7 @@ void BM_YearTotalsRun(benchmark::State& st) {
         ScriptedDialogs dialogs;
         RecordingProgress progress;
         RecordingMainWindow mainWindow;
-        TotalsRunEnvironment env{dir, kToday, state, dialogs, progress, mainWindow, {}, {}, {}, {}};
+        TotalsRunEnvironment env{dir, kToday, state, dialogs, progress, mainWindow, {}, {}, {}, {}, {}};
         if (runTotals(PeriodChoice{PeriodOption::LastYear, {}, {}}, env) != TotalsOutcome::Shown)
             st.SkipWithError("the run did not complete");
     }

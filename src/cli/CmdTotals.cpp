@@ -6,11 +6,9 @@
 #include "base/SharedState.h"
 #include "base/UserDialogs.h"
 #include "logbook/EnsureLogbook.h"
-#include "logbook/LogbookFile.h"
 #include "summaries/FlightSelection.h"
 #include "summaries/TotalsBlock.h"
 #include "summaries/TotalsRun.h"
-#include "workbook/biff/XlsReader.h"
 #include "workbook/edit/CellEditing.h"
 #include "workbook/model/CellAddress.h"
 #include "workbook/model/Workbook.h"
@@ -80,6 +78,8 @@ int cmdTotals(CliContext& ctx, const QStringList& args) {
     dialogs.yesNoAnswers = {!pdfPath.isEmpty()};
     RecordingProgress progress;
     RecordingMainWindow mainWindow;
+    QJsonArray rows;
+    QStringList lines;
     TotalsRunEnvironment env{
         ctx.programDir,
         ctx.today,
@@ -96,17 +96,10 @@ int cmdTotals(CliContext& ctx, const QStringList& args) {
             if (written)
                 dialogs.tell(totalsPrintTitle(), totalsPdfSavedText(pdfPath), MessageIcon::Information);
             return written;
-        }};
-    const TotalsOutcome outcome = runTotals(choice, env);
-    const bool done = outcome == TotalsOutcome::Shown || outcome == TotalsOutcome::Printed;
-
-    // The totals block as the sheet shows it, read back from the saved file.
-    QJsonArray rows;
-    QStringList lines;
-    if (done) {
-        auto book = xls::loadWorkbook(logbookFilePath(ctx.programDir, state.LogbookFileName));
-        if (book) {
-            const xls::Worksheet* totals = book->sheet(kTotalsSheet);
+        },
+        // The totals block as the sheet shows it, taken from the workbook as it was saved.
+        [&](const xls::Workbook& book) {
+            const xls::Worksheet* totals = book.sheet(kTotalsSheet);
             for (int row = 6; totals && row <= 16; ++row) {
                 QJsonObject cells;
                 QStringList texts;
@@ -118,8 +111,9 @@ int cmdTotals(CliContext& ctx, const QStringList& args) {
                 rows.append(QJsonObject{{u"row"_s, row + 1}, {u"cells"_s, cells}});
                 lines << u"%1: "_s.arg(row + 1, 2) + texts.join(u" | "_s);
             }
-        }
-    }
+        }};
+    const TotalsOutcome outcome = runTotals(choice, env);
+    const bool done = outcome == TotalsOutcome::Shown || outcome == TotalsOutcome::Printed;
 
     if (ctx.json) {
         QJsonArray messages;

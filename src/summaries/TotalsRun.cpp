@@ -158,6 +158,7 @@ TotalsOutcome runTotals(const PeriodChoice& choice, TotalsRunEnvironment& env) {
                          MessageIcon::Critical);
         return endUnchanged(env, TotalsOutcome::NotSaved);
     }
+    if (env.saved) env.saved(book);
     if (print) {
         env.mainWindow.showMainWindow();
         return TotalsOutcome::Printed;

@@ -54,7 +54,8 @@ struct Harness {
                                  [this](const xls::Workbook&, int) {
                                      ++printed;
                                      return Status::success();
-                                 }};
+                                 },
+                                 {}};
         return runTotals(choice, env);
     }
 

@@ -192,7 +192,8 @@ void frmResume::computeTotals() {
         },
         [this, &dialogs](const xls::Workbook& book, int sheetIndex) {
             return printTotalsOnDefaultPrinter(book.sheet(sheetIndex), dialogs, this);
-        }};
+        },
+        {}};
     runTotals(periodChoice(), env);
 }
 
