@@ -15,12 +15,13 @@ CORE = ["base", "workbook/model", "workbook/format", "workbook/formula", "workbo
 ALLOWED = {layer: set(CORE[: i + 1]) for i, layer in enumerate(CORE)}
 # The painter (QtGui) stands on the whole core; the CLI on the core and the painter, never widgets.
 ALLOWED["workbook/render"] = set(CORE) | {"workbook/render"}
-# The chart of the hours paints with QtGui too, beside the sheet painter; the CLI and widgets use it.
-ALLOWED["chart"] = set(CORE) | {"chart"}
-ALLOWED["cli"] = ALLOWED["workbook/render"] | {"chart", "cli"}
+# The summaries' chart of the hours paints with QtGui too, beside the sheet painter; the CLI and
+# widgets use it.
+ALLOWED["summaries/chart"] = set(CORE) | {"summaries/chart"}
+ALLOWED["cli"] = ALLOWED["workbook/render"] | {"summaries/chart", "cli"}
 ALLOWED["tools"] = set(CORE) | {"tools"}
 # Widgets: shared ones, the viewer, the forms of each subsystem, and the shell on top.
-ALLOWED["gui"] = ALLOWED["workbook/render"] | {"chart", "gui"}
+ALLOWED["gui"] = ALLOWED["workbook/render"] | {"summaries/chart", "gui"}
 ALLOWED["viewer"] = ALLOWED["gui"] | {"viewer"}
 FORMS = ["entry/ui", "logbook/ui", "summaries/ui"]
 for form in FORMS:

@@ -1,7 +1,7 @@
 #include "cli/CliCommands.h"
 
 #include "base/AppInfo.h"
-#include "chart/HoursChart.h"
+#include "summaries/chart/HoursChart.h"
 #include "summaries/MonthlyHours.h"
 
 #include <QDir>

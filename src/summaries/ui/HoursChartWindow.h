@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
-#include "chart/HoursChart.h"
+#include "summaries/chart/HoursChart.h"
 #include "summaries/MonthlyHours.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "chart/HoursChart.h"
+#include "summaries/chart/HoursChart.h"
 
 #include "logbook/MonthCaption.h"
 

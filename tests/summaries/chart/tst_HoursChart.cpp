@@ -1,6 +1,6 @@
 // The chart of the hours: the bars and the line read back from the layout it is painted from and
 // from the painted pixels, against a plain sum over the fixture's flights; texts that fit any font.
-#include "chart/HoursChart.h"
+#include "summaries/chart/HoursChart.h"
 #include "support/HoursFixture.h"
 
 #include <QFontMetricsF>
