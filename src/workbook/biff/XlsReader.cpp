@@ -1422,10 +1422,25 @@ Result<QByteArray> readWorkbookFile(const QString& path) {
         return Error{u"Не удаётся открыть файл книги «%1»."_s.arg(name), file.errorString()};
     // Reading the file is part of reading the book: running out of memory here is an error too.
     try {
-        // The size was checked above, but the file may have grown since: never read past the bound.
-        QByteArray bytes = file.read(kMaxWorkbookFileBytes + 1);
-        if (bytes.size() > kMaxWorkbookFileBytes)
-            return Error{u"Файл «%1» слишком велик для книги Excel 97–2003."_s.arg(name), {}};
+        // One buffer of the size the file has (a read "up to the bound" would reserve the whole
+        // bound). The file may have grown or shrunk since it was measured: read what is there,
+        // never past the bound.
+        QByteArray bytes(qsizetype(info.size()), Qt::Uninitialized);
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+            if (n < 0) return Error{u"Не удаётся прочитать файл книги «%1»."_s.arg(name), file.errorString()};
+            if (n == 0) break;
+            got += qsizetype(n);
+        }
+        bytes.truncate(got);
+        for (;;) { // what it has grown by, piece by piece
+            const QByteArray more = file.read(1 << 20);
+            if (more.isEmpty()) break;
+            if (bytes.size() + more.size() > kMaxWorkbookFileBytes)
+                return Error{u"Файл «%1» слишком велик для книги Excel 97–2003."_s.arg(name), {}};
+            bytes.append(more);
+        }
         return bytes;
     } catch (const std::bad_alloc&) {
         return damaged(u"не хватило памяти при чтении"_s);
