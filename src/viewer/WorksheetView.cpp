@@ -162,7 +162,7 @@ std::vector<WorksheetView::Pane> WorksheetView::panes() const {
 
 xls::CellRange WorksheetView::areaOf(xls::CellRef cell) const {
     if (sheet_)
-        if (const xls::CellRange* area = sheet_->merges.areaAt(cell.row, cell.col)) return *area;
+        if (const auto area = sheet_->merges.areaAt(cell.row, cell.col)) return *area;
     return xls::CellRange(cell.row, cell.col);
 }
 

@@ -475,8 +475,8 @@ private slots:
             void setRange(int, int) override {}
             void setValue(int value) override {
                 values << value;
-                seen << qMakePair(sheet->merges.areaAt(6, 0) != nullptr,
-                                  sheet->merges.areaAt(8, 0) != nullptr);
+                seen << qMakePair(sheet->merges.areaAt(6, 0).has_value(),
+                                  sheet->merges.areaAt(8, 0).has_value());
             }
         } watch;
         watch.sheet = &sheet;

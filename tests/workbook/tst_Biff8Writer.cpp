@@ -263,6 +263,36 @@ private slots:
         QCOMPARE(writeWorkbook(back.value()), writeWorkbook(book));
     }
 
+    // Merged areas are indexed when the sheet has been read: a file whose areas overlap is refused,
+    // naming the first one that overlaps an earlier one, and a salvage read keeps every other area.
+    void overlappingMergedAreasAreNamedAndLeftOut() {
+        Workbook book;
+        Worksheet& sheet = book.addSheet(u"Лист1"_s);
+        for (const char16_t* area : {u"A1:B1", u"D1:E1", u"A3:B4", u"G1:G9"})
+            QVERIFY(sheet.merges.add(a1(area)));
+        QByteArray file = workbookFileBytes(book).value();
+        // D1:E1 (rows 0-0, columns 3-4) becomes B1:E1, over A1:B1.
+        const QByteArray d1e1("\x00\x00\x00\x00\x03\x00\x04\x00", 8);
+        QCOMPARE(file.count(d1e1), 1);
+        file.replace(d1e1, QByteArray("\x00\x00\x00\x00\x01\x00\x04\x00", 8));
+
+        const Result<Workbook> strict = readWorkbook(file);
+        QVERIFY(!strict.ok());
+        QVERIFY2(strict.error().text().contains(u"B1:E1"_s) && strict.error().text().contains(u"перекрывает"_s),
+                 qPrintable(strict.error().text()));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"overlap.xls"_s);
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+        out.close();
+        const Result<SalvagedWorkbook> salvaged = salvageWorkbook(path);
+        QVERIFY(salvaged.ok());
+        QCOMPARE(salvaged->problems.size(), qsizetype(1));
+        QCOMPARE(salvaged->book.sheet(0).merges.areas(),
+                 (std::vector<CellRange>{a1(u"A1:B1"), a1(u"A3:B4"), a1(u"G1:G9")}));
+    }
+
     void libreOfficeConvertsOurFile() {
         if (!skyledger::test::libreOfficeAvailable()) QSKIP("LibreOffice is not installed");
         QTemporaryDir dir;

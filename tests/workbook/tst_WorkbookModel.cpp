@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <random>
+
 using namespace Qt::StringLiterals;
 using namespace skyledger::xls;
 
@@ -117,6 +119,80 @@ private slots:
         QVERIFY(!index.areaAt(6, 0));
         QCOMPARE(*index.areaAt(9, 20), CellRange(8, 20, 9, 20));
         QVERIFY(!index.areaAt(8, 12));
+    }
+
+    // The index against the plainest model there is: a list of areas searched one by one. Random
+    // areas (short, tall, overlapping, single cells) go in by add() and by addAll(), then are
+    // looked up, searched and removed in both.
+    void mergeIndexAgreesWithAPlainList() {
+        std::mt19937 random(20261217);
+        const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        const auto randomArea = [&] {
+            const int r = pick(300), c = pick(250);
+            const int h = pick(10) == 0 ? 65 + pick(100) : 1 + pick(3); // some taller than the row index keeps
+            return CellRange(r, c, std::min(r + h - 1, kMaxRows - 1), std::min(c + pick(4), kMaxColumns - 1));
+        };
+        for (int round = 0; round < 20; ++round) {
+            std::vector<CellRange> plain; // the areas kept, in order
+            const auto plainAdd = [&](const CellRange& a) {
+                if (!a.isValid() || a.isSingleCell()) return false;
+                for (const CellRange& b : plain)
+                    if (a.intersects(b)) return false;
+                plain.push_back(a);
+                return true;
+            };
+            MergeIndex one, all;
+            std::vector<CellRange> batch;
+            for (int i = 0; i < 400; ++i)
+                batch.push_back(randomArea());
+            std::vector<size_t> refusedByPlain;
+            for (size_t i = 0; i < batch.size(); ++i) {
+                const bool kept = plainAdd(batch[i]);
+                QCOMPARE(one.add(batch[i]), kept);
+                if (!kept) refusedByPlain.push_back(i);
+            }
+            QCOMPARE(all.addAll(batch), refusedByPlain);
+            // A second batch onto a filled index: existing areas win over new ones.
+            std::vector<CellRange> more;
+            for (int i = 0; i < 100; ++i)
+                more.push_back(randomArea());
+            std::vector<size_t> refusedMore;
+            for (size_t i = 0; i < more.size(); ++i)
+                if (!plainAdd(more[i])) refusedMore.push_back(i);
+            for (const CellRange& a : more)
+                one.add(a);
+            QCOMPARE(all.addAll(more), refusedMore);
+            for (int i = 0; i < 60; ++i) { // and removals, of exact areas and of everything in a block
+                if (i % 2 == 0 && !plain.empty()) {
+                    const CellRange gone = plain[size_t(pick(int(plain.size())))];
+                    std::erase(plain, gone);
+                    QVERIFY(one.remove(gone));
+                    QVERIFY(all.remove(gone));
+                } else {
+                    const CellRange block = randomArea();
+                    const auto before = plain.size();
+                    std::erase_if(plain, [&](const CellRange& a) { return a.intersects(block); });
+                    QCOMPARE(one.removeIntersecting(block), int(before - plain.size()));
+                    QCOMPARE(all.removeIntersecting(block), int(before - plain.size()));
+                }
+            }
+            for (MergeIndex* index : {&one, &all}) {
+                QCOMPARE(index->areas(), plain);
+                QCOMPARE(index->count(), int(plain.size()));
+                for (int probe = 0; probe < 300; ++probe) {
+                    const int r = pick(420), c = pick(256);
+                    std::optional<CellRange> expected;
+                    for (const CellRange& a : plain)
+                        if (a.contains(r, c)) expected = a;
+                    QCOMPARE(index->areaAt(r, c), expected);
+                }
+                const CellRange block = randomArea();
+                std::vector<CellRange> expected;
+                for (const CellRange& a : plain)
+                    if (a.intersects(block)) expected.push_back(a);
+                QCOMPARE(index->intersecting(block), expected);
+            }
+        }
     }
 
     void copiesRecordRowsWithEverything() {

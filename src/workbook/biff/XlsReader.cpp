@@ -627,6 +627,13 @@ private:
         SheetReader(WorkbookStreamReader& book, Worksheet& sheet) : book_(book), sheet_(sheet) {}
 
         std::optional<qsizetype> read(BiffRecordStream& records) {
+            const std::optional<qsizetype> end = readRecords(records);
+            indexMerges();
+            return end;
+        }
+
+    private:
+        std::optional<qsizetype> readRecords(BiffRecordStream& records) {
             while (true) {
                 const std::optional<BiffRecord> r = book_.nextRecord(records, sheet_.name);
                 if (!r) return std::nullopt;
@@ -650,13 +657,11 @@ private:
             }
         }
 
-    private:
         void reach(quint32 p) { place_ = std::max(place_, p); }
         void keep(const BiffRecord& r, quint32 where) {
             sheet_.records.push_back(RawRecord{r.type, QByteArray(r.data.data(), r.data.size()), where});
         }
 
-        // A chart embedded in the sheet is a BOF..EOF substream of its own, passed through whole.
         // A chart embedded in the sheet is a BOF..EOF substream of its own, passed through whole.
         bool keepEmbeddedSubstream(const BiffRecord& bof, BiffRecordStream& records) {
             keep(bof, place_);
@@ -909,7 +914,7 @@ private:
                 keep(r, place_);
                 return;
             case rec::MergedCells:
-                readMerges(in);
+                readMerges(in, r.offset);
                 reach(anchor::sheet::AfterMerges);
                 return;
             case rec::Window2:
@@ -1144,7 +1149,7 @@ private:
 
         // Every area within the sheet and clear of the others; single cells (some writers list them)
         // merge nothing and are dropped.
-        void readMerges(ByteReader& in) {
+        void readMerges(ByteReader& in, qsizetype offset) {
             const quint16 count = in.u16();
             if (in.remaining() != 8 * qsizetype(count))
                 throw BiffError(u"запись MERGEDCELLS объявляет %1 областей, а её длина %2 байт"_s.arg(count).arg(
@@ -1162,8 +1167,22 @@ private:
                                         .arg(area.firstCol + 1)
                                         .arg(area.lastCol + 1));
                 if (area.isSingleCell()) continue;
-                if (!sheet_.merges.add(area))
-                    throw BiffError(u"объединённая область %1 перекрывает другую"_s.arg(rangeAddress(area)));
+                sheet_.merges.stage(area);
+                if (mergeRecords_.empty() || mergeRecords_.back().second != offset)
+                    mergeRecords_.emplace_back(stagedMerges_, offset);
+                ++stagedMerges_;
+            }
+        }
+
+        // The sheet's areas are indexed once, when all are read: an area that overlaps one listed
+        // before it is refused, named with the place of its record.
+        void indexMerges() {
+            for (const MergeIndex::Refused& refused : sheet_.merges.indexStaged()) {
+                const auto record = std::prev(std::upper_bound(
+                    mergeRecords_.begin(), mergeRecords_.end(), refused.position,
+                    [](size_t at, const std::pair<size_t, qsizetype>& rec) { return at < rec.first; }));
+                book_.flaw(u"объединённая область %1 перекрывает другую (%2)"_s.arg(
+                    rangeAddress(refused.area), sheetPlace(sheet_.name, record->second)));
             }
         }
 
@@ -1316,6 +1335,10 @@ private:
         int previousBlockEnd_ = -1;
         std::optional<std::pair<int, int>> lastCell_;
         std::map<std::pair<int, int>, SharedFormula> shared_;
+        // The merged areas are staged in the sheet's index as read and indexed at the sheet's end;
+        // each MERGEDCELLS record is remembered by the count staged before it and its offset.
+        size_t stagedMerges_ = 0;
+        std::vector<std::pair<size_t, qsizetype>> mergeRecords_;
         bool inConditionalFormat_ = false;
         static constexpr quint32 kNotInterned = UINT32_MAX;
         std::vector<quint32> sstTextIds_; // shared string number -> the sheet's text id, once interned

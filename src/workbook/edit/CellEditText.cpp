@@ -13,7 +13,7 @@ namespace skyledger {
 namespace {
 
 xls::CellRef ownerCell(const xls::Worksheet& sheet, int row, int col) {
-    if (const xls::CellRange* area = sheet.merges.areaAt(row, col)) return area->topLeft();
+    if (const auto area = sheet.merges.areaAt(row, col)) return area->topLeft();
     return {row, col};
 }
 

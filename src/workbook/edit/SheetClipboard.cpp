@@ -163,9 +163,17 @@ void pasteBlock(Worksheet& sheet, const CopiedBlock& block, CellRef at) {
         }
         sheet.setFormatId(r, c, copied.format);
     }
-    for (const CellRange& m : block.merges) {
-        const CellRange placed = m.offset(at.row, at.col);
-        if (placed.isValid()) sheet.merges.add(placed);
+    std::vector<CellRange> placed;
+    placed.reserve(block.merges.size());
+    for (const CellRange& m : block.merges)
+        if (const CellRange p = m.offset(at.row, at.col); p.isValid()) placed.push_back(p);
+    // Each single add moves the index entries of the rows below; past a few dozen areas one
+    // rebuild of the index costs less.
+    if (placed.size() > 64) {
+        sheet.merges.addAll(placed);
+    } else {
+        for (const CellRange& p : placed)
+            sheet.merges.add(p);
     }
 }
 

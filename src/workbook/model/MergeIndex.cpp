@@ -1,143 +1,286 @@
 #include "workbook/model/MergeIndex.h"
 
 #include <algorithm>
-#include <optional>
+#include <array>
 
 namespace skyledger::xls {
+
+std::pair<const quint32*, const quint32*> MergeIndex::rowRun(int r) const {
+    if (r < 0 || r >= indexedRows()) return {nullptr, nullptr};
+    const quint32* data = rowSlots_.data();
+    return {data + rowStart_[size_t(r)], data + rowStart_[size_t(r) + 1]};
+}
+
+// A row's run is kept in order of first column. The areas on one row never overlap, so the run is
+// in order of last column too: an area or a cell is placed among them by a binary search.
+const quint32* MergeIndex::firstAtOrRight(const quint32* begin, const quint32* end, int col) const {
+    return std::lower_bound(begin, end, col, [this](quint32 slot, int c) { return slots_[slot].firstCol < c; });
+}
 
 template <typename F> void MergeIndex::forEachCandidate(int firstRow, int lastRow, F&& f) const {
     for (quint32 slot : tall_)
         f(slot);
-    const int last = std::min(lastRow, static_cast<int>(byRow_.size()) - 1);
-    if (firstRow == lastRow) {
-        if (firstRow <= last)
-            for (quint32 slot : byRow_[static_cast<size_t>(firstRow)])
-                f(slot);
-        return;
-    }
-    // An area spanning several of the rows is listed under each: report it at its first row in view.
-    for (int r = std::max(firstRow, 0); r <= last; ++r)
-        for (quint32 slot : byRow_[static_cast<size_t>(r)])
-            if (slots_[slot].firstRow == r || r == firstRow) f(slot);
-}
-
-// A row's list is kept in order of first column. The areas on one row never overlap, so the list is
-// in order of last column too: a new area or a cell is placed among them by a binary search.
-std::vector<quint32>::const_iterator MergeIndex::firstAtOrRight(const std::vector<quint32>& list, int col) const {
-    return std::lower_bound(list.begin(), list.end(), col,
-                            [this](quint32 slot, int c) { return slots_[slot].firstCol < c; });
-}
-
-void MergeIndex::indexArea(quint32 slot) {
-    const CellRange& a = slots_[slot];
-    if (a.rowCount() > kTallAreaRows) {
-        tall_.push_back(slot);
-        return;
-    }
-    if (static_cast<int>(byRow_.size()) <= a.lastRow) byRow_.resize(static_cast<size_t>(a.lastRow) + 1);
-    for (int r = a.firstRow; r <= a.lastRow; ++r) {
-        auto& list = byRow_[static_cast<size_t>(r)];
-        // A logbook row lies under about twenty areas: one allocation instead of five.
-        if (list.capacity() == 0) list.reserve(24);
-        // Areas mostly come left to right: then this is an append.
-        if (list.empty() || slots_[list.back()].firstCol < a.firstCol)
-            list.push_back(slot);
-        else
-            list.insert(firstAtOrRight(list, a.firstCol), slot);
+    const int last = std::min(lastRow, indexedRows() - 1);
+    // An area spanning several of the rows is in each of their runs: report it at its first row in view.
+    for (int r = std::max(firstRow, 0); r <= last; ++r) {
+        const auto [begin, end] = rowRun(r);
+        for (const quint32* it = begin; it != end; ++it)
+            if (slots_[*it].firstRow == r || r == firstRow) f(*it);
     }
 }
 
 bool MergeIndex::overlapsIndexed(const CellRange& area) const {
     for (quint32 slot : tall_)
         if (slots_[slot].intersects(area)) return true;
-    const int last = std::min(area.lastRow, static_cast<int>(byRow_.size()) - 1);
+    const int last = std::min(area.lastRow, indexedRows() - 1);
     for (int r = std::max(area.firstRow, 0); r <= last; ++r) {
-        const auto& list = byRow_[static_cast<size_t>(r)];
-        const auto right = firstAtOrRight(list, area.firstCol);
-        if (right != list.end() && slots_[*right].firstCol <= area.lastCol) return true;
-        if (right != list.begin() && slots_[*(right - 1)].lastCol >= area.firstCol) return true;
+        const auto [begin, end] = rowRun(r);
+        const quint32* right = firstAtOrRight(begin, end, area.firstCol);
+        if (right != end && slots_[*right].firstCol <= area.lastCol) return true;
+        if (right != begin && slots_[*(right - 1)].lastCol >= area.firstCol) return true;
     }
     return false;
 }
 
-void MergeIndex::unindexArea(quint32 slot) {
-    const CellRange& a = slots_[slot];
-    if (a.rowCount() > kTallAreaRows) {
-        tall_.erase(std::remove(tall_.begin(), tall_.end(), slot), tall_.end());
-        return;
+// Puts a short area's slot into the run of each row it covers. The runs of those rows and of every
+// row below move up in one sweep from the end; at the end of the sheet that is a handful of entries.
+void MergeIndex::insertIntoRows(quint32 slot) {
+    const Area a = slots_[slot];
+    const int height = a.rowCount();
+    if (indexedRows() <= a.lastRow) rowStart_.resize(size_t(a.lastRow) + 2, rowStart_.back());
+    std::array<size_t, kTallAreaRows> at{}; // where the slot goes in each row's run, before the move
+    for (int k = 0; k < height; ++k) {
+        const auto [begin, end] = rowRun(a.firstRow + k);
+        at[size_t(k)] = size_t(firstAtOrRight(begin, end, a.firstCol) - rowSlots_.data());
     }
-    for (int r = a.firstRow; r <= a.lastRow; ++r) {
-        auto& list = byRow_[static_cast<size_t>(r)];
-        list.erase(std::remove(list.begin(), list.end(), slot), list.end());
+    const size_t oldSize = rowSlots_.size();
+    rowSlots_.resize(oldSize + size_t(height));
+    const auto base = rowSlots_.begin();
+    // Entries at or after row k's insertion point (and before row k+1's) move k+1 places.
+    for (int k = height - 1; k >= 0; --k) {
+        const size_t from = at[size_t(k)];
+        const size_t to = k + 1 < height ? at[size_t(k) + 1] : oldSize;
+        std::move_backward(base + std::ptrdiff_t(from), base + std::ptrdiff_t(to),
+                           base + std::ptrdiff_t(to) + k + 1);
+        rowSlots_[from + size_t(k)] = slot;
+    }
+    for (int k = 1; k < height; ++k)
+        rowStart_[size_t(a.firstRow + k)] += quint32(k);
+    for (size_t r = size_t(a.firstRow + height); r < rowStart_.size(); ++r)
+        rowStart_[r] += quint32(height);
+}
+
+void MergeIndex::dropDeadFromRows(int fromRow) {
+    if (fromRow >= indexedRows()) return;
+    fromRow = std::max(fromRow, 0);
+    size_t write = rowStart_[size_t(fromRow)];
+    for (size_t r = size_t(fromRow); r + 1 < rowStart_.size(); ++r) {
+        const size_t begin = rowStart_[r];
+        const size_t end = rowStart_[r + 1];
+        rowStart_[r] = quint32(write);
+        for (size_t i = begin; i < end; ++i)
+            if (slots_[rowSlots_[i]].live) rowSlots_[write++] = rowSlots_[i];
+    }
+    rowStart_.back() = quint32(write);
+    rowSlots_.resize(write);
+}
+
+void MergeIndex::rebuild() {
+    // Removed slots go; the live areas keep their order.
+    std::erase_if(slots_, [](const Area& a) { return !a.live; });
+    count_ = static_cast<int>(slots_.size());
+    tall_.clear();
+    // Count the entries of each row, then place every slot: a counting sort by row.
+    int rows = 0;
+    for (const Area& a : slots_)
+        if (a.rowCount() <= kTallAreaRows) rows = std::max(rows, a.lastRow + 1);
+    rowStart_.assign(size_t(rows) + 1, 0);
+    for (const Area& a : slots_)
+        if (a.rowCount() <= kTallAreaRows)
+            for (int r = a.firstRow; r <= a.lastRow; ++r)
+                ++rowStart_[size_t(r) + 1];
+    for (size_t r = 1; r < rowStart_.size(); ++r)
+        rowStart_[r] += rowStart_[r - 1];
+    rowSlots_.assign(rowStart_.back(), 0);
+    std::vector<quint32> next(rowStart_.begin(), rowStart_.end() - 1);
+    for (quint32 slot = 0; slot < slots_.size(); ++slot) {
+        const Area& a = slots_[slot];
+        if (a.rowCount() > kTallAreaRows) {
+            tall_.push_back(slot);
+            continue;
+        }
+        for (int r = a.firstRow; r <= a.lastRow; ++r)
+            rowSlots_[next[size_t(r)]++] = slot;
+    }
+    // A file lists a row's areas mostly left to right: then each run is in order already.
+    const auto byFirstColumn = [this](quint32 x, quint32 y) { return slots_[x].firstCol < slots_[y].firstCol; };
+    for (size_t r = 0; r + 1 < rowStart_.size(); ++r) {
+        const auto begin = rowSlots_.begin() + rowStart_[r];
+        const auto end = rowSlots_.begin() + rowStart_[r + 1];
+        if (!std::is_sorted(begin, end, byFirstColumn)) std::sort(begin, end, byFirstColumn);
     }
 }
 
 bool MergeIndex::add(const CellRange& area) {
+    Q_ASSERT(!stagedFrom_);
     if (!area.isValid() || area.isSingleCell()) return false;
     if (overlapsIndexed(area)) return false;
     const auto slot = static_cast<quint32>(slots_.size());
-    slots_.push_back(area);
-    indexArea(slot);
+    slots_.push_back(Area::of(area));
+    if (area.rowCount() > kTallAreaRows)
+        tall_.push_back(slot);
+    else
+        insertIntoRows(slot);
     ++count_;
     return true;
+}
+
+std::vector<size_t> MergeIndex::addAll(const std::vector<CellRange>& areas) {
+    std::vector<size_t> refused;
+    std::vector<size_t> inputOfStaged;
+    inputOfStaged.reserve(areas.size());
+    slots_.reserve(slots_.size() + areas.size());
+    for (size_t i = 0; i < areas.size(); ++i) {
+        if (!areas[i].isValid() || areas[i].isSingleCell()) {
+            refused.push_back(i);
+            continue;
+        }
+        stage(areas[i]);
+        inputOfStaged.push_back(i);
+    }
+    for (const Refused& staged : indexStaged())
+        refused.push_back(inputOfStaged[staged.position]);
+    std::sort(refused.begin(), refused.end());
+    return refused;
+}
+
+void MergeIndex::stage(const CellRange& area) {
+    Q_ASSERT(area.isValid() && !area.isSingleCell());
+    if (!stagedFrom_) {
+        // Removed slots go first, so that the staged ones are simply the last slots.
+        std::erase_if(slots_, [](const Area& a) { return !a.live; });
+        stagedFrom_ = slots_.size();
+    }
+    slots_.push_back(Area::of(area));
+}
+
+std::vector<MergeIndex::Refused> MergeIndex::indexStaged() {
+    if (!stagedFrom_) return {};
+    const size_t firstStaged = *stagedFrom_;
+    stagedFrom_.reset();
+    rebuild();
+    // A sound sheet's areas never overlap: one sweep over the rows says so. Otherwise (or with
+    // tall areas, which the rows do not list) the overlaps are settled area by area.
+    if (tall_.empty() && !anyOverlapInRows()) return {};
+    std::vector<Refused> refused = refuseStagedOverlaps(firstStaged);
+    if (!refused.empty()) rebuild();
+    return refused;
+}
+
+bool MergeIndex::anyOverlapInRows() const {
+    for (size_t r = 0; r + 1 < rowStart_.size(); ++r) {
+        int reach = -1; // the rightmost column covered so far in the row
+        for (size_t i = rowStart_[r]; i < rowStart_[r + 1]; ++i) {
+            const Area& a = slots_[rowSlots_[i]];
+            if (a.firstCol <= reach) return true;
+            reach = a.lastCol;
+        }
+    }
+    return false;
+}
+
+// Which cells are taken, row by row (256 columns = four words): a staged area is kept when none
+// of its cells is taken by an area before it, exactly as one add() after another would decide.
+// Refused areas are marked removed.
+std::vector<MergeIndex::Refused> MergeIndex::refuseStagedOverlaps(size_t firstStaged) {
+    using RowBits = std::array<quint64, 4>;
+    int rows = 0;
+    for (const Area& a : slots_)
+        rows = std::max(rows, a.lastRow + 1);
+    std::vector<RowBits> taken(size_t(rows), RowBits{});
+    const auto forEachWord = [](const Area& a, auto&& f) {
+        for (int w = a.firstCol / 64; w <= a.lastCol / 64; ++w) {
+            const int lo = std::max(int(a.firstCol), 64 * w) - 64 * w;
+            const int hi = std::min(int(a.lastCol), 64 * w + 63) - 64 * w;
+            f(size_t(w), (~quint64(0) >> (63 - (hi - lo))) << lo);
+        }
+    };
+    const auto isFree = [&](const Area& a) {
+        bool free = true;
+        for (int r = a.firstRow; free && r <= a.lastRow; ++r)
+            forEachWord(a, [&](size_t w, quint64 mask) { free = free && !(taken[size_t(r)][w] & mask); });
+        return free;
+    };
+    std::vector<Refused> refused;
+    for (size_t slot = 0; slot < slots_.size(); ++slot) {
+        Area& a = slots_[slot];
+        if (slot >= firstStaged && !isFree(a)) {
+            a.live = false;
+            refused.push_back({slot - firstStaged, a.range()});
+            continue;
+        }
+        for (int r = a.firstRow; r <= a.lastRow; ++r)
+            forEachWord(a, [&](size_t w, quint64 mask) { taken[size_t(r)][w] |= mask; });
+    }
+    return refused;
 }
 
 bool MergeIndex::remove(const CellRange& area) {
     std::optional<quint32> found;
     forEachCandidate(area.firstRow, area.firstRow, [&](quint32 slot) {
-        if (slots_[slot] == area) found = slot;
+        if (slots_[slot].range() == area) found = slot;
     });
     if (!found) return false;
-    unindexArea(*found);
-    slots_[*found] = CellRange{};
+    slots_[*found].live = false;
+    if (area.rowCount() > kTallAreaRows)
+        std::erase(tall_, *found);
+    else
+        dropDeadFromRows(area.firstRow);
     --count_;
     compactIfSparse();
     return true;
 }
 
 int MergeIndex::removeIntersecting(const CellRange& block) {
-    std::vector<quint32> hits;
+    int removed = 0;
+    int firstShortRow = indexedRows();
     forEachCandidate(block.firstRow, block.lastRow, [&](quint32 slot) {
-        if (slots_[slot].intersects(block)) hits.push_back(slot);
+        Area& a = slots_[slot];
+        if (!a.live || !a.intersects(block)) return;
+        a.live = false;
+        ++removed;
+        if (a.rowCount() <= kTallAreaRows) firstShortRow = std::min(firstShortRow, int(a.firstRow));
     });
-    std::sort(hits.begin(), hits.end());
-    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
-    for (quint32 slot : hits) {
-        unindexArea(slot);
-        slots_[slot] = CellRange{};
-    }
-    count_ -= static_cast<int>(hits.size());
+    if (removed == 0) return 0;
+    std::erase_if(tall_, [this](quint32 slot) { return !slots_[slot].live; });
+    dropDeadFromRows(firstShortRow);
+    count_ -= removed;
     compactIfSparse();
-    return static_cast<int>(hits.size());
+    return removed;
 }
 
 void MergeIndex::compactIfSparse() {
-    // Removed areas leave holes; rebuild once they outnumber the live areas so memory stays bounded.
-    if (slots_.size() < 1024 || slots_.size() < 2 * static_cast<size_t>(count_)) return;
-    std::vector<CellRange> live = areas();
-    clear();
-    slots_ = std::move(live);
-    count_ = static_cast<int>(slots_.size());
-    for (quint32 slot = 0; slot < slots_.size(); ++slot)
-        indexArea(slot);
+    // Removed areas leave their slots; rebuild once they outnumber the live areas so memory stays bounded.
+    if (slots_.size() >= 1024 && slots_.size() >= 2 * static_cast<size_t>(count_)) rebuild();
 }
 
 void MergeIndex::clear() {
     slots_.clear();
-    byRow_.clear();
+    rowStart_.assign(1, 0);
+    rowSlots_.clear();
     tall_.clear();
     count_ = 0;
 }
 
-const CellRange* MergeIndex::areaAt(int row, int col) const {
+std::optional<CellRange> MergeIndex::areaAt(int row, int col) const {
     for (quint32 slot : tall_)
-        if (slots_[slot].contains(row, col)) return &slots_[slot];
-    if (row < 0 || row >= static_cast<int>(byRow_.size())) return nullptr;
-    const auto& list = byRow_[static_cast<size_t>(row)];
-    auto it = firstAtOrRight(list, col + 1); // the first area starting right of the cell
-    if (it == list.begin()) return nullptr;
-    const CellRange& a = slots_[*(it - 1)];
-    return a.contains(row, col) ? &a : nullptr;
+        if (slots_[slot].intersects(CellRange(row, col, row, col))) return slots_[slot].range();
+    const auto [begin, end] = rowRun(row);
+    const quint32* it = firstAtOrRight(begin, end, col + 1); // the first area starting right of the cell
+    if (it == begin) return std::nullopt;
+    const Area& a = slots_[*(it - 1)];
+    if (a.lastCol < col) return std::nullopt;
+    return a.range();
 }
 
 std::vector<CellRange> MergeIndex::intersecting(const CellRange& block) const {
@@ -150,15 +293,15 @@ std::vector<CellRange> MergeIndex::intersecting(const CellRange& block) const {
     std::vector<CellRange> out;
     out.reserve(hits.size());
     for (quint32 slot : hits)
-        out.push_back(slots_[slot]);
+        out.push_back(slots_[slot].range());
     return out;
 }
 
 std::vector<CellRange> MergeIndex::areas() const {
     std::vector<CellRange> out;
     out.reserve(static_cast<size_t>(count_));
-    for (const CellRange& a : slots_)
-        if (a.isValid()) out.push_back(a);
+    for (const Area& a : slots_)
+        if (a.live) out.push_back(a.range());
     return out;
 }
 

@@ -181,18 +181,19 @@ public:
     double x(int col) const { return offset_.x() + geo_.columnX(col) * scale_; }
     double y(int row) const { return offset_.y() + geo_.rowY(row) * scale_; }
 
-    // The merged area of a cell, inside or just outside the range, or nullptr.
-    const CellRange* areaOf(int r, int c) const {
+    // The merged area of a cell, inside or just outside the range, if any.
+    std::optional<CellRange> areaOf(int r, int c) const {
         if (range_.contains(r, c)) {
             const int i = owner_[index(r, c)];
-            return i < 0 ? nullptr : &areas_[static_cast<size_t>(i)];
+            if (i < 0) return std::nullopt;
+            return areas_[static_cast<size_t>(i)];
         }
-        if (r < 0 || c < 0 || r >= xls::kMaxRows || c >= xls::kMaxColumns) return nullptr;
+        if (r < 0 || c < 0 || r >= xls::kMaxRows || c >= xls::kMaxColumns) return std::nullopt;
         return sheet_.merges.areaAt(r, c);
     }
     // Whether two neighbouring cells lie in the same merged area (their shared edge is inside it).
     bool sameArea(int r1, int c1, int r2, int c2) const {
-        const CellRange* a = areaOf(r1, c1);
+        const std::optional<CellRange> a = areaOf(r1, c1);
         return a && a->contains(r2, c2);
     }
 
