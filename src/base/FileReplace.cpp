@@ -149,6 +149,30 @@ Status replaceFilePortable(const QFileInfo& target, const QByteArray& bytes) {
 
 } // namespace
 
+Status linkFileDurably(const QString& existing, const QString& linkPath) {
+    QFileInfo source(existing);
+    if (source.isSymLink() && !source.canonicalFilePath().isEmpty()) source = QFileInfo(source.canonicalFilePath());
+#ifdef Q_OS_UNIX
+    const QByteArray sourceName = QFile::encodeName(source.absoluteFilePath());
+    const int fd = ::open(sourceName.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Error{u"Файл «%1» не открывается."_s.arg(existing), QString::fromLocal8Bit(std::strerror(errno))};
+    struct stat st {};
+    const bool single = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+    // Another program may have written the file without syncing it: the copy must be on the disk.
+    const bool synced = single && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!single) return Error{u"У файла «%1» есть другие имена."_s.arg(existing), {}};
+    if (!synced) return Error{u"Файл «%1» не сбрасывается на диск."_s.arg(existing), {}};
+    if (::link(sourceName.constData(), QFile::encodeName(linkPath).constData()) != 0)
+        return Error{u"Файлу «%1» не дать второе имя."_s.arg(existing), QString::fromLocal8Bit(std::strerror(errno))};
+    syncFolder(QFileInfo(linkPath).absolutePath());
+    return Status::success();
+#else
+    Q_UNUSED(linkPath);
+    return Error{u"Жёсткие ссылки здесь не используются."_s, {}};
+#endif
+}
+
 Status replaceFile(const QString& path, const QByteArray& bytes) {
     // A link keeps pointing at the logbook: its target is what gets replaced.
     QFileInfo target(path);

@@ -14,6 +14,12 @@ namespace skyledger {
 // A full disk gives an error that says so.
 Status replaceFile(const QString& path, const QByteArray& bytes);
 
+// Gives the file at `existing` (a link: its target) the second name `linkPath` on the same file
+// system without copying a byte, durably: the file's data and the new folder entry are synced. Refused
+// where the file system has no hard links (FAT), when the file has another name already (a change
+// made through that one would change the copy too), or when `linkPath` exists; the caller copies then.
+Status linkFileDurably(const QString& existing, const QString& linkPath);
+
 // Whether `fileName` is a temporary name replaceFile uses for the file `targetName` in the same folder.
 bool isOwnTemporaryName(const QString& fileName, const QString& targetName);
 

@@ -98,8 +98,10 @@ Result<QString> keepBackup(const QString& logbookPath, const QByteArray& bytes, 
         id = time.toString(kIdFormat);
     }
     const QString path = QDir(folder).filePath(backupFileName(logbookPath, id));
-    if (Status written = replaceFile(path, bytes); !written)
-        return refused(written.error().message, written.error().detail);
+    if (!linkFileDurably(logbookPath, path).ok()) {
+        if (Status written = replaceFile(path, bytes); !written)
+            return refused(written.error().message, written.error().detail);
+    }
     removeStaleTemporaries(path);
     for (const QString& old : backupsToDrop(listBackups(logbookPath), now.date()))
         QFile::remove(QDir(folder).filePath(backupFileName(logbookPath, old)));

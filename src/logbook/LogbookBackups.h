@@ -33,9 +33,12 @@ std::optional<LogbookBackup> findBackup(const QString& logbookPath, const QStrin
 // of the 24 months up to `today`'s.
 QStringList backupsToDrop(const QList<LogbookBackup>& newestFirst, const QDate& today);
 
-// Keeps `bytes` (the logbook as it was) in Backups/ under a new id made from `now`, written
-// atomically, then drops what the rotation no longer keeps. A copy that cannot be written (a full
-// disk, a read-only folder) is an error: the caller must not replace the logbook then.
+// Keeps `bytes` (the logbook as it was) in Backups/ under a new id made from `now`, then drops what
+// the rotation no longer keeps. The caller has just found the logbook file holding `bytes` and is
+// about to put a new file in its place: the old file itself becomes the copy by a second name where
+// the file system allows (nothing is written), else the bytes are written atomically. A copy that
+// cannot be made (a full disk, a read-only folder) is an error: the caller must not replace the
+// logbook then.
 Result<QString> keepBackup(const QString& logbookPath, const QByteArray& bytes, const QDateTime& now);
 
 // What the last write of this program left: the copy kept before it and the file it produced, so

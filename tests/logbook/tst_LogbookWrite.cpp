@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace skyledger;
 using namespace std::chrono_literals;
@@ -194,6 +197,34 @@ private slots:
         QCOMPARE(test::fileBytes(findBackup(logbook, kept)->path), one);
         QCOMPARE(cli({u"backups"_s, u"restore"_s, u"1999-01-01_00-00-00-000"_s}).status, 1);
         Q_UNUSED(two);
+    }
+
+    // The copy kept before a write is the old file itself under a second name: nothing is written
+    // for it. When the logbook has another name already (a link the pilot made), a change through
+    // that name would change the copy too, so the bytes are written instead.
+    void theCopyIsTheOldFileUnlessItHasOtherNames() {
+        const auto inode = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        const QByteArray before = test::fileBytes(logbook);
+        const ino_t oldFile = inode(logbook);
+        QCOMPARE(cli(flight(u"24.09.04"_s)).status, 0);
+        const QList<LogbookBackup> copies = listBackups(logbook);
+        QCOMPARE(copies.size(), qsizetype(1));
+        QCOMPARE(inode(copies[0].path), oldFile);
+        QVERIFY(inode(logbook) != oldFile);
+        QCOMPARE(test::fileBytes(copies[0].path), before);
+
+        const QString otherName = dir.filePath(u"другое имя.xls"_s);
+        QVERIFY(::link(QFile::encodeName(logbook).constData(), QFile::encodeName(otherName).constData()) == 0);
+        const QByteArray one = test::fileBytes(logbook);
+        QCOMPARE(cli(flight(u"25.09.04"_s)).status, 0);
+        const LogbookBackup second = listBackups(logbook).first();
+        QVERIFY(inode(second.path) != inode(otherName));
+        QVERIFY(writeBytes(otherName, "changed through the other name"));
+        QCOMPARE(test::fileBytes(second.path), one);
+        QFile::remove(otherName);
     }
 
     void undoRefusesAfterAnOutsideChange() {
