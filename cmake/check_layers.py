@@ -18,7 +18,9 @@ ALLOWED["workbook/render"] = set(CORE) | {"workbook/render"}
 # The summaries' chart of the hours paints with QtGui too, beside the sheet painter; the CLI and
 # widgets use it.
 ALLOWED["summaries/chart"] = set(CORE) | {"summaries/chart"}
-ALLOWED["cli"] = ALLOWED["workbook/render"] | {"summaries/chart", "cli"}
+# The CLI stands on the core alone; its painting (QtGui) is a layer above it.
+ALLOWED["cli"] = set(CORE) | {"cli"}
+ALLOWED["cli/paint"] = ALLOWED["cli"] | {"workbook/render", "summaries/chart", "cli/paint"}
 ALLOWED["tools"] = set(CORE) | {"tools"}
 # Widgets: shared ones, the viewer, the forms of each subsystem, and the shell on top.
 ALLOWED["gui"] = ALLOWED["workbook/render"] | {"summaries/chart", "gui"}

@@ -1,12 +1,12 @@
 #include "cli/CliCommands.h"
 
 #include "base/AppInfo.h"
-#include "summaries/chart/HoursChart.h"
+#include "cli/CliPainting.h"
+#include "logbook/MonthCaption.h"
 #include "summaries/MonthlyHours.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,14 +19,6 @@ namespace skyledger::cli {
 namespace {
 
 const QString kChartUsage = u"chart --year ГГГГ --out ФАЙЛ.png|ФАЙЛ.pdf"_s;
-
-// The font of the picture: the platform's own, at a size that reads on a 1280-pixel picture and on
-// a landscape A4 page alike.
-QFont chartFont() {
-    QFont font = QGuiApplication::font();
-    font.setPointSizeF(11);
-    return font;
-}
 
 } // namespace
 
@@ -62,7 +54,7 @@ int cmdChart(CliContext& ctx, const QStringList& args) {
         ctx.err << u"Файл рисунка «%1» должен оканчиваться на .png или .pdf."_s.arg(outPath) << Qt::endl;
         return ExitBadArguments;
     }
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    if (!cliPainting().available()) {
         ctx.err << u"Рисунок недоступен: нет графической подсистемы."_s << Qt::endl;
         return ExitRefused;
     }
@@ -82,7 +74,7 @@ int cmdChart(CliContext& ctx, const QStringList& args) {
                 << Qt::endl;
         return ExitRefused;
     }
-    const Status written = writeHoursChart(hoursChartModel(hours.value()), outPath, chartFont());
+    const Status written = cliPainting().writeHoursChart(hours.value(), outPath);
     if (!written) {
         ctx.err << written.error().text() << Qt::endl;
         return ExitRefused;
@@ -110,11 +102,10 @@ int cmdChart(CliContext& ctx, const QStringList& args) {
                 << Qt::endl;
         return ExitOk;
     }
-    const HoursChartModel model = hoursChartModel(hours.value());
     ctx.out << u"Месяц       полётов   день   ночь  всего    СМУ"_s << Qt::endl;
     for (int i = 0; i < 12; ++i) {
         const MonthHours& m = hours->months[static_cast<size_t>(i)];
-        ctx.out << u"%1 %2 %3 %4 %5 %6"_s.arg(model.months[static_cast<size_t>(i)].name, -11)
+        ctx.out << u"%1 %2 %3 %4 %5 %6"_s.arg(monthName(u"%1"_s.arg(i + 1, 2, 10, QChar(u'0'))), -11)
                        .arg(m.flights, 7)
                        .arg(durationText(m.dayDays), 6)
                        .arg(durationText(m.nightDays), 6)

@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "cli/CliPainting.h"
 #include "cli/CliPeriod.h"
 
 #include "base/MainWindowControl.h"
@@ -12,9 +13,7 @@
 #include "workbook/edit/CellEditing.h"
 #include "workbook/model/CellAddress.h"
 #include "workbook/model/Workbook.h"
-#include "workbook/render/SheetPrinting.h"
 
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -68,7 +67,7 @@ int cmdTotals(CliContext& ctx, const QStringList& args) {
         }
     }
     if (!completePeriodChoice(period, choice, ctx.err)) return ExitBadArguments;
-    if (!pdfPath.isEmpty() && !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    if (!pdfPath.isEmpty() && !cliPainting().available()) {
         ctx.err << u"Печать в PDF недоступна: нет графической подсистемы."_s << Qt::endl;
         return ExitRefused;
     }
@@ -91,8 +90,8 @@ int cmdTotals(CliContext& ctx, const QStringList& args) {
         {},
         {},
         [&](const xls::Workbook& book, int sheetIndex) {
-            Status written =
-                writeRangeToPdf(book.sheet(sheetIndex), totalsPrintRange(), pdfPath, totalsDocumentTitle());
+            Status written = cliPainting().writeRangeToPdf(book.sheet(sheetIndex), totalsPrintRange(), pdfPath,
+                                                           totalsDocumentTitle());
             if (written)
                 dialogs.tell(totalsPrintTitle(), totalsPdfSavedText(pdfPath), MessageIcon::Information);
             return written;

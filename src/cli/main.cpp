@@ -1,28 +1,42 @@
 #include "cli/Cli.h"
+#include "cli/CliPainting.h"
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QGuiApplication>
+#include <QDir>
+#include <QFile>
 
+#include <cerrno>
 #include <cstring>
-#include <memory>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+// skyledger-cli starts with QtCore alone; a command that paints runs in skyledger-cli-paint beside
+// it, with the same arguments, standard streams and exit status.
 int main(int argc, char** argv) {
-    std::unique_ptr<QCoreApplication> app;
-    // Painting a PDF needs fonts, which come with a GUI application; only `totals --print` and
-    // `chart` pay for it, on the offscreen platform unless another one is asked for.
-    bool print = false;
-    for (int i = 1; i < argc; ++i)
-        print = print || std::strcmp(argv[i], "--print") == 0 || std::strcmp(argv[i], "chart") == 0;
-    if (print) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    if (!app) app = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
+    if (skyledger::cli::commandPaints(args)) {
+        const QString painter =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(skyledger::cli::kPaintingProgramName));
+#ifdef Q_OS_UNIX
+        const QByteArray path = QFile::encodeName(painter);
+        ::execv(path.constData(), argv);
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+#else
+        const QString why = u"не поддерживается"_s;
+#endif
+        err << u"Рисунок и печать в PDF недоступны: не запускается %1 (%2)."_s.arg(QDir::toNativeSeparators(painter), why)
+            << Qt::endl;
+        return skyledger::cli::ExitRefused;
+    }
     const int status =
         skyledger::cli::runCli(args, QCoreApplication::applicationDirPath(), QDate::currentDate(), out, err);
     out.flush();

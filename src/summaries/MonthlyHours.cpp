@@ -82,4 +82,9 @@ QString durationText(double days) {
     return xls::formatValue(xls::CellValue::fromNumber(days), u"[h]:mm");
 }
 
+bool isHoursChartFileName(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == u"png" || suffix == u"pdf";
+}
+
 } // namespace skyledger

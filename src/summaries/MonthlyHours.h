@@ -47,4 +47,7 @@ Result<YearHours> yearHoursOfLogbook(const QString& logbookPath, int year);
 // A duration in days as the logbook shows it: "[h]:mm", hours beyond 24 as they are ("125:30").
 QString durationText(double days);
 
+// Whether a file name names a format the chart of the hours is written in (PNG or PDF).
+bool isHoursChartFileName(const QString& path);
+
 } // namespace skyledger

@@ -1,5 +1,10 @@
 #include "support/CliRunner.h"
 
+#include "cli/CliPainting.h"
+#include "cli/paint/QtPainting.h"
+
+#include <QGuiApplication>
+
 using namespace Qt::StringLiterals;
 
 namespace skyledger::test {
@@ -14,6 +19,9 @@ const QStringList& completeL39Words() {
 
 CliRun runCli(const QStringList& args, const QString& dir, const QDate& today) {
     CliRun run;
+    // A test with a GUI application paints in-process, as skyledger-cli-paint does.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && !cli::cliPainting().available())
+        cli::installQtPainting();
     QTextStream out(&run.out);
     QTextStream err(&run.err);
     run.status = cli::runCli(args, dir, today, out, err);

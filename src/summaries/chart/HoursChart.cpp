@@ -303,11 +303,6 @@ QImage hoursChartImage(const HoursChartModel& model, const QSize& size, const QF
     return image;
 }
 
-bool isHoursChartFileName(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == u"png" || suffix == u"pdf";
-}
-
 Status writeHoursChart(const HoursChartModel& model, const QString& path, const QFont& font) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return Error{u"Рисунок недоступен: нет графической подсистемы."_s, path};

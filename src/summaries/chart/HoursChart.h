@@ -95,7 +95,4 @@ QImage hoursChartImage(const HoursChartModel& model, const QSize& size, const QF
 // suffix says; the file is replaced only once the whole picture is written. Needs a QGuiApplication.
 Status writeHoursChart(const HoursChartModel& model, const QString& path, const QFont& font);
 
-// Whether a file name names a format writeHoursChart writes.
-bool isHoursChartFileName(const QString& path);
-
 } // namespace skyledger
