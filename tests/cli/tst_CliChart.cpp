@@ -2,6 +2,7 @@
 // poppler's pdftotext), the month figures it was drawn from, and every refusal with its exit status.
 #include "support/CliRunner.h"
 #include "support/HoursFixture.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,7 @@ private slots:
     void pdfReadByPoppler();
     void refusals_data();
     void refusals();
+    void plainCliHandsPaintingOver();
 };
 
 void tst_CliChart::pngAndJsonFigures() {
@@ -134,6 +136,41 @@ void tst_CliChart::refusals() {
     QVERIFY2(run.err.contains(said), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
     QVERIFY(!QFile::exists(dir.filePath(u"out.png"_s)));
+}
+
+// skyledger-cli starts without QtGui and runs `chart` (and `totals --print`) in skyledger-cli-paint
+// beside it, arguments, streams and exit status unchanged; without that program it says so.
+void tst_CliChart::plainCliHandsPaintingOver() {
+    QTemporaryDir dir;
+    test::HoursFixture fx;
+    QVERIFY(fx.logbook.save(dir.path()));
+    const auto run = [&](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, QStringList{u"--dir"_s, dir.path()} + args);
+        p.waitForFinished(60000);
+        return std::tuple{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                          QString::fromUtf8(p.readAllStandardError())};
+    };
+    const QString cli = test::programDir() + u"/skyledger-cli"_s;
+    const QString png = dir.filePath(u"year.png"_s);
+    const auto [drawn, drawnOut, drawnErr] = run(cli, {u"chart"_s, u"--year"_s, u"2025"_s, u"--out"_s, png});
+    QVERIFY2(drawn == 0, qPrintable(drawnErr));
+    QVERIFY(drawnOut.contains(u"Рисунок сохранён"_s));
+    QVERIFY(!QImage(png).isNull());
+    const auto [refused, refusedOut, refusedErr] = run(cli, {u"chart"_s, u"--year"_s, u"1900"_s, u"--out"_s, png});
+    QCOMPARE(refused, 2);
+    QVERIFY(refusedErr.contains(u"Год «1900» не годится"_s));
+
+    // The plain CLI alone in a folder: everything but painting works.
+    QTemporaryDir alone;
+    const QString lonely = alone.filePath(u"skyledger-cli"_s);
+    QVERIFY(QFile::copy(cli, lonely));
+    QFile::setPermissions(lonely, QFile::permissions(cli));
+    const auto [dumped, dumpedOut, dumpedErr] = run(lonely, {u"dump"_s, u"Лист1"_s, u"A1"_s});
+    QVERIFY2(dumped == 0, qPrintable(dumpedErr));
+    const auto [missing, missingOut, missingErr] = run(lonely, {u"chart"_s, u"--year"_s, u"2025"_s, u"--out"_s, png});
+    QCOMPARE(missing, 1);
+    QVERIFY2(missingErr.contains(u"skyledger-cli-paint"_s), qPrintable(missingErr));
 }
 
 QTEST_MAIN(tst_CliChart)
