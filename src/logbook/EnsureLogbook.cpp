@@ -72,7 +72,7 @@ Result<EnsuredLogbook> ensureLogbook(const QString& programDir, SharedState& sta
     auto write = LogbookWrite::begin(path);
     if (!write)
         saved = write.error();
-    else if (saved = write->read(); saved && write->bytesRead())
+    else if (saved = write->read(); saved && write->fingerprint().exists)
         return outcome;
     else if (saved)
         if (auto done = write->save(book, LogbookWrite::UndoRecord::Forget); !done) saved = done.error();

@@ -1,6 +1,7 @@
 #include "logbook/LogbookBackups.h"
 
 #include "base/FileReplace.h"
+#include "workbook/biff/XlsReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +83,7 @@ QStringList backupsToDrop(const QList<LogbookBackup>& newestFirst, const QDate& 
     return drop;
 }
 
-Result<QString> keepBackup(const QString& logbookPath, const QByteArray& bytes, const QDateTime& now) {
+Result<QString> keepBackup(const QString& logbookPath, const QByteArray& hash, const QDateTime& now) {
     const QString folder = backupFolder(logbookPath);
     const auto refused = [&](const QString& why, const QString& detail) {
         return Error{u"Резервная копия аэротетради не сохранена в папке %1: %2 Запись отменена, аэротетрадь "
@@ -99,7 +100,10 @@ Result<QString> keepBackup(const QString& logbookPath, const QByteArray& bytes, 
     }
     const QString path = QDir(folder).filePath(backupFileName(logbookPath, id));
     if (!linkFileDurably(logbookPath, path).ok()) {
-        if (Status written = replaceFile(path, bytes); !written)
+        Result<QByteArray> bytes = xls::readWorkbookFile(logbookPath);
+        if (!bytes) return refused(bytes.error().message, bytes.error().detail);
+        if (contentHash(bytes.value()) != hash) return refused(u"аэротетрадь только что изменена другой программой."_s, {});
+        if (Status written = replaceFile(path, bytes.value()); !written)
             return refused(written.error().message, written.error().detail);
     }
     removeStaleTemporaries(path);
@@ -108,15 +112,43 @@ Result<QString> keepBackup(const QString& logbookPath, const QByteArray& bytes, 
     return id;
 }
 
+// SHA-256 through nettle, which uses the processor's SHA instructions where there are some: a
+// logbook of 10,000 flights hashes in 5 ms instead of the 45 ms of Qt 6.4's byte-wise code.
+class Sha256 {
+public:
+    Sha256() { sha256_init(&context_); }
+    void add(const char* data, qsizetype size) {
+        sha256_update(&context_, size_t(size), reinterpret_cast<const uint8_t*>(data));
+    }
+    QByteArray hex() {
+        QByteArray digest(SHA256_DIGEST_SIZE, Qt::Uninitialized);
+        sha256_digest(&context_, SHA256_DIGEST_SIZE, reinterpret_cast<uint8_t*>(digest.data()));
+        return digest.toHex();
+    }
+
+private:
+    sha256_ctx context_;
+};
+
 QByteArray contentHash(const QByteArray& bytes) {
-    // SHA-256 through nettle, which uses the processor's SHA instructions where there are some:
-    // a logbook of 10,000 flights hashes in 5 ms instead of the 45 ms of Qt 6.4's byte-wise code.
-    sha256_ctx context;
-    sha256_init(&context);
-    sha256_update(&context, size_t(bytes.size()), reinterpret_cast<const uint8_t*>(bytes.constData()));
-    QByteArray digest(SHA256_DIGEST_SIZE, Qt::Uninitialized);
-    sha256_digest(&context, SHA256_DIGEST_SIZE, reinterpret_cast<uint8_t*>(digest.data()));
-    return digest.toHex();
+    Sha256 hash;
+    hash.add(bytes.constData(), bytes.size());
+    return hash.hex();
+}
+
+Result<QByteArray> fileContentHash(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Error{u"Файл %1 не читается."_s.arg(QDir::toNativeSeparators(path)), file.errorString()};
+    Sha256 hash;
+    QByteArray piece(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(piece.data(), piece.size());
+        if (n < 0) return Error{u"Файл %1 не читается."_s.arg(QDir::toNativeSeparators(path)), file.errorString()};
+        if (n == 0) break;
+        hash.add(piece.constData(), qsizetype(n));
+    }
+    return hash.hex();
 }
 
 std::optional<LastWrite> readLastWrite(const QString& logbookPath) {

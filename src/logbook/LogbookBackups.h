@@ -33,13 +33,15 @@ std::optional<LogbookBackup> findBackup(const QString& logbookPath, const QStrin
 // of the 24 months up to `today`'s.
 QStringList backupsToDrop(const QList<LogbookBackup>& newestFirst, const QDate& today);
 
-// Keeps `bytes` (the logbook as it was) in Backups/ under a new id made from `now`, then drops what
-// the rotation no longer keeps. The caller has just found the logbook file holding `bytes` and is
-// about to put a new file in its place: the old file itself becomes the copy by a second name where
-// the file system allows (nothing is written), else the bytes are written atomically. A copy that
+// Keeps the logbook as it is in Backups/ under a new id made from `now`, then drops what the
+// rotation no longer keeps. The caller has just found the logbook file unchanged and is about to
+// put a new file in its place: the old file itself becomes the copy by a second name where the
+// file system allows (nothing is written), else its bytes, read again and checked against `hash`,
+// are written atomically. A copy that
 // cannot be made (a full disk, a read-only folder) is an error: the caller must not replace the
 // logbook then.
-Result<QString> keepBackup(const QString& logbookPath, const QByteArray& bytes, const QDateTime& now);
+// `hash` is the logbook's content hash as the caller found it.
+Result<QString> keepBackup(const QString& logbookPath, const QByteArray& hash, const QDateTime& now);
 
 // What the last write of this program left: the copy kept before it and the file it produced, so
 // that undo can tell whether the logbook is still exactly that.
@@ -51,6 +53,8 @@ struct LastWrite {
 
 // The content hash used to recognise a file (SHA-256, hex).
 QByteArray contentHash(const QByteArray& bytes);
+// The content hash of the file at `path`, read piece by piece (a big logbook is not held whole).
+Result<QByteArray> fileContentHash(const QString& path);
 
 // The record of the last write (Backups/last-write.json), or nullopt when there is none.
 std::optional<LastWrite> readLastWrite(const QString& logbookPath);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -38,32 +39,15 @@ Result<FileState> readFileState(const QString& path) {
     return FileState{std::move(bytes.value()), info.lastModified()};
 }
 
-// Whether the file at `path` still holds `expected` (nullopt: no file). A file of the same size is
-// compared piece by piece, so a big logbook is not held twice; anything else is read whole, which
-// also tells why it cannot be read.
-Result<bool> fileStillHolds(const QString& path, const std::optional<QByteArray>& expected) {
+// Whether the file at `path` is still what `seen` describes. The file is hashed piece by piece,
+// so a big logbook is never held in memory for the comparison.
+Result<bool> fileStillHolds(const QString& path, const LogbookFingerprint& seen) {
     const QFileInfo info(path);
-    QFile file(path);
-    if (!expected || !info.exists() || !info.isFile() || info.size() != expected->size() ||
-        !file.open(QIODevice::ReadOnly)) {
-        auto now = readFileState(path);
-        if (!now) return now.error();
-        return now->bytes == expected;
-    }
-    constexpr qsizetype kPiece = 1 << 16;
-    QByteArray piece(kPiece, Qt::Uninitialized);
-    for (qsizetype at = 0; at < expected->size();) {
-        const qint64 n = file.read(piece.data(), std::min(kPiece, expected->size() - at));
-        if (n <= 0 || std::memcmp(piece.constData(), expected->constData() + at, size_t(n)) != 0) return false;
-        at += qsizetype(n);
-    }
-    char more;
-    return file.read(&more, 1) <= 0; // nor has it grown since
-}
-
-LogbookFingerprint fingerprintOf(const FileState& state) {
-    if (!state.bytes) return {};
-    return {true, state.bytes->size(), state.modified, contentHash(*state.bytes)};
+    if (!seen.exists || !info.exists()) return seen.exists == info.exists();
+    if (!info.isFile() || info.size() != seen.size) return false;
+    auto hash = fileContentHash(path);
+    if (!hash) return hash.error();
+    return hash.value() == seen.hash;
 }
 
 } // namespace
@@ -87,20 +71,49 @@ Status LogbookWrite::read() {
     auto state = readFileState(path_);
     if (!state) return state.error();
     bytes_ = std::move(state->bytes);
-    modified_ = state->modified;
+    seen_ = {};
+    if (bytes_) {
+        seen_.exists = true;
+        seen_.size = bytes_->size();
+        seen_.modified = state->modified;
+        // Hashed beside the reading of the workbook, on the other core.
+        // The task lets its share of the bytes go when done (the future keeps the task), so the file
+        // is not held once the workbook is read.
+        seenHash_ = std::async(std::launch::async, [bytes = *bytes_]() mutable {
+                        const QByteArray held = std::exchange(bytes, QByteArray());
+                        return contentHash(held);
+                    }).share();
+    }
     read_ = true;
     return {};
 }
 
 Result<xls::Workbook> LogbookWrite::load() {
     if (Status r = read(); !r) return r.error();
-    if (!bytes_)
-        return Error{u"Аэротетради %1 нет."_s.arg(QDir::toNativeSeparators(path_)), {}};
-    return xls::readWorkbook(*bytes_);
+    if (!seen_.exists) return Error{u"Аэротетради %1 нет."_s.arg(QDir::toNativeSeparators(path_)), {}};
+    if (!bytes_) {
+        // An earlier load or a save let the bytes go: the file must still be what was seen.
+        auto again = readFileState(path_);
+        if (!again) return again.error();
+        if (!again->bytes || contentHash(*again->bytes) != fingerprint().hash) return changedMeanwhile();
+        bytes_ = std::move(again->bytes);
+    }
+    // The reader gets the only copy of the bytes, which goes once the workbook is read.
+    const QByteArray bytes = std::move(*bytes_);
+    bytes_.reset();
+    return xls::readWorkbook(bytes);
 }
 
 LogbookFingerprint LogbookWrite::fingerprint() const {
-    return fingerprintOf(FileState{bytes_, modified_});
+    LogbookFingerprint seen = seen_;
+    if (seen.exists && seen.hash.isEmpty() && seenHash_.valid()) seen.hash = seenHash_.get();
+    return seen;
+}
+
+Error LogbookWrite::changedMeanwhile() const {
+    return Error{u"Аэротетрадь %1 изменена другой программой после того, как её прочитали. Ничего не "
+                 u"записано: повторите, чтобы работать с новым файлом."_s.arg(QDir::toNativeSeparators(path_)),
+                 {}};
 }
 
 Result<LogbookSaved> LogbookWrite::save(const xls::Workbook& book, UndoRecord undo) {
@@ -112,19 +125,17 @@ Result<LogbookSaved> LogbookWrite::save(const xls::Workbook& book, UndoRecord un
 Result<LogbookSaved> LogbookWrite::saveBytes(const QByteArray& fileBytes, UndoRecord undo) {
     if (Status r = read(); !r) return r.error();
     // Another program (a spreadsheet program ignores our lock) may have saved since we read.
-    auto unchanged = fileStillHolds(path_, bytes_);
+    const LogbookFingerprint seen = fingerprint();
+    auto unchanged = fileStillHolds(path_, seen);
     if (!unchanged) return unchanged.error();
-    if (!unchanged.value())
-        return Error{u"Аэротетрадь %1 изменена другой программой после того, как её прочитали. Ничего не "
-                     u"записано: повторите, чтобы работать с новым файлом."_s.arg(QDir::toNativeSeparators(path_)),
-                     {}};
+    if (!unchanged.value()) return changedMeanwhile();
 
     // The fingerprint of what is written is hashed meanwhile: the copy and the file wait on the disk.
     std::future<QByteArray> writtenHash =
         std::async(std::launch::async, [fileBytes] { return contentHash(fileBytes); });
     LogbookSaved saved;
-    if (bytes_) {
-        auto kept = keepBackup(path_, *bytes_, clock()());
+    if (seen.exists) {
+        auto kept = keepBackup(path_, seen.hash, clock()());
         if (!kept) return kept.error();
         saved.backupId = kept.value();
     }
@@ -134,9 +145,10 @@ Result<LogbookSaved> LogbookWrite::saveBytes(const QByteArray& fileBytes, UndoRe
             if (const auto b = findBackup(path_, *saved.backupId)) QFile::remove(b->path);
         return replaced.error();
     }
-    bytes_ = fileBytes;
-    modified_ = QFileInfo(path_).lastModified();
-    saved.written = {true, fileBytes.size(), modified_, writtenHash.get()};
+    bytes_.reset();
+    saved.written = {true, fileBytes.size(), QFileInfo(path_).lastModified(), writtenHash.get()};
+    seen_ = saved.written;
+    seenHash_ = {};
 
     std::optional<LastWrite> last;
     if (undo == UndoRecord::Remember && saved.backupId)
@@ -149,7 +161,9 @@ Result<LogbookSaved> LogbookWrite::saveBytes(const QByteArray& fileBytes, UndoRe
 Result<LogbookFileRead> readLogbookFile(const QString& path) {
     auto state = readFileState(path);
     if (!state) return state.error();
-    LogbookFingerprint fingerprint = fingerprintOf(state.value());
+    LogbookFingerprint fingerprint;
+    if (state->bytes)
+        fingerprint = {true, state->bytes->size(), state->modified, contentHash(*state->bytes)};
     return LogbookFileRead{std::move(state->bytes), std::move(fingerprint)};
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <optional>
 
 namespace skyledger {
@@ -33,7 +34,8 @@ struct LogbookSaved {
 };
 
 // One write of the logbook, from reading it to replacing it: holds the logbook's lock throughout
-// (a second writer waits, then reads what the first saved), keeps the file as read, and on save
+// (a second writer waits, then reads what the first saved), remembers the file as read by its
+// fingerprint (the bytes themselves go to the workbook reader and are not held), and on save
 // checks that nobody changed it meanwhile, keeps the old file in Backups/, replaces the file
 // atomically and remembers the write for undo. Our temporary files left by a killed write are
 // removed when the write starts.
@@ -47,10 +49,8 @@ public:
     Status read();
     // read, then the workbook; a missing, unreadable or damaged file is an error.
     Result<xls::Workbook> load();
-    // What read saw; for a missing file `exists` is false.
+    // What read saw (or the last save wrote); for a missing file `exists` is false.
     LogbookFingerprint fingerprint() const;
-    // The bytes read, or nullopt when the file was missing (read first).
-    const std::optional<QByteArray>& bytesRead() const { return bytes_; }
 
     // How a save treats the record undo relies on.
     enum class UndoRecord { Remember, Forget };
@@ -70,9 +70,12 @@ private:
 
     QString path_;
     FileWriteLock lock_;
+    Error changedMeanwhile() const;
+
     bool read_ = false;
-    std::optional<QByteArray> bytes_;
-    QDateTime modified_;
+    std::optional<QByteArray> bytes_; // the file as read, until load() hands it to the reader
+    LogbookFingerprint seen_;         // the file as read or as last saved; its hash may come from seenHash_
+    std::shared_future<QByteArray> seenHash_;
 };
 
 // The logbook file as it is now, read without the lock: its bytes (nullopt when it is missing) and

@@ -235,12 +235,15 @@ private:
     // Follows a chain of regular sectors from `start`. With `size` set, exactly the sectors that
     // hold that many bytes are read (a longer chain is tolerated, a shorter one is damage);
     // otherwise the chain is read to its end.
-    QByteArray readChain(quint32 start, std::optional<quint64> size, const QString& name) {
+    // With `inPlace`, a chain whose sectors follow each other in the file is not copied: the
+    // result points into the file's bytes (which the CompoundFile keeps).
+    QByteArray readChain(quint32 start, std::optional<quint64> size, const QString& name, bool inPlace = false) {
         const int chain = claims_.newChain(name);
         QByteArray out;
-        // No allocation from an unchecked header field: every byte read comes from a distinct sector
-        // of the file, so the file's length bounds what is reserved.
-        if (size) out.reserve(qsizetype(std::min<quint64>(*size, quint64(bytes_.size()))));
+        // While the sectors follow each other nothing is copied: `run` is where they began.
+        const char* run = nullptr;
+        bool contiguous = true;
+        quint32 previous = 0;
         quint32 sector = start;
         quint64 done = 0;
         while (size ? done < *size : sector != kEndOfChain) {
@@ -256,10 +259,22 @@ private:
             const quint32 take = size ? quint32(std::min<quint64>(sectorSize_, *size - done)) : sectorSize_;
             const char* p = sectorBytes(sector, take, name);
             claims_.claim(sector, chain, u"сектор"_s);
-            out.append(p, take);
+            if (done == 0) {
+                run = p;
+            } else if (contiguous && sector != previous + 1) {
+                contiguous = false;
+                // No allocation from an unchecked header field: every byte read comes from a distinct
+                // sector of the file, so the file's length bounds what is reserved.
+                if (size) out.reserve(qsizetype(std::min<quint64>(*size, quint64(bytes_.size()))));
+                out.append(run, qsizetype(done));
+            }
+            if (!contiguous) out.append(p, take);
             done += take;
+            previous = sector;
             sector = fat_[sector];
         }
+        if (contiguous && done > 0)
+            return inPlace ? QByteArray::fromRawData(run, qsizetype(done)) : QByteArray(run, qsizetype(done));
         return out;
     }
 
@@ -409,10 +424,10 @@ private:
         return found;
     }
 
-    QByteArray readStream(const Found& f) {
+    QByteArray readStream(const Found& f, bool inPlace = false) {
         const DirEntry& e = dir_[f.id];
         return e.size < kMiniStreamCutoff ? readMiniChain(e.start, e.size, f.entry.path)
-                                          : readChain(e.start, e.size, f.entry.path);
+                                          : readChain(e.start, e.size, f.entry.path, inPlace);
     }
 
     static bool isWorkbook(const CfbEntry& e) {
@@ -433,7 +448,7 @@ private:
         std::vector<bool> done(found.size(), false);
         for (size_t i = 0; i < found.size(); ++i) {
             if (isWorkbook(found[i].entry)) {
-                found[i].entry.data = readStream(found[i]);
+                found[i].entry.data = readStream(found[i], true);
                 done[i] = true;
             }
         }
@@ -553,8 +568,9 @@ bool isWorkbookStream(const QString& path) {
 
 Result<CompoundFile> CompoundFile::read(const QByteArray& bytes) {
     CompoundFile file;
+    file.file_ = bytes; // shared, not copied: the workbook stream may point into it
     try {
-        Reader(bytes).parse(file.entries_, file.rootClsid_, file.skipped_);
+        Reader(file.file_).parse(file.entries_, file.rootClsid_, file.skipped_);
     } catch (const Fault& fault) {
         switch (fault.kind) {
         case FaultKind::NotCompoundFile:

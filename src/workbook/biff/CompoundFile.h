@@ -36,6 +36,9 @@ public:
     static Result<CompoundFile> read(const QByteArray& bytes);
 
     // Every storage and stream below the root, parents before children, siblings in name order.
+    // The workbook stream ("Workbook" or "Book") is not copied when its sectors follow each other
+    // in the file, as a big workbook's do: its bytes are the file's own, valid while this
+    // CompoundFile lives (copy them with QByteArray(data.constData(), data.size()) to keep them).
     const QList<CfbEntry>& entries() const { return entries_; }
 
     // Streams other than the workbook whose own chain is damaged (a property set with a garbage
@@ -44,6 +47,7 @@ public:
     const QList<CfbSkippedStream>& skippedStreams() const { return skipped_; }
 
     // The bytes of the stream at `path` (storages joined by '/'); names match case-insensitively.
+    // An uncopied workbook stream stays the file's own here too (see entries()).
     std::optional<QByteArray> stream(const QString& path) const;
 
     // The root storage's CLSID: 16 bytes, or empty when it is all zero.
@@ -61,6 +65,7 @@ public:
 private:
     CompoundFile() = default;
 
+    QByteArray file_; // the file's bytes, which an uncopied workbook stream points into
     QList<CfbEntry> entries_;
     QByteArray rootClsid_;
     QList<CfbSkippedStream> skipped_;

@@ -1385,7 +1385,8 @@ Result<Workbook> readBook(QByteArray fileBytes, QStringList* problems) {
     try {
         Result<CompoundFile> container = CompoundFile::read(fileBytes);
         if (!container) return container.error();
-        fileBytes = QByteArray(); // the streams are copies: a big file need not be held twice
+        // The container keeps the file's bytes, which a big workbook stream is read from in place.
+        fileBytes = QByteArray();
         std::optional<QByteArray> stream = container->stream(u"Workbook"_s);
         if (!stream) stream = container->stream(u"Book"_s);
         if (!stream) {

@@ -10,6 +10,7 @@
 
 #include <QHash>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -899,20 +900,27 @@ private:
         write(s);
     }
 
+    // MERGEDCELLS records of up to kMaxMergesPerRecord areas each, filled as the index is walked.
     void writeMerges(const Worksheet& sheet) {
-        const std::vector<CellRange> areas = sheet.merges.areas();
-        for (size_t i = 0; i < areas.size(); i += kMaxMergesPerRecord) {
-            const size_t end = std::min(areas.size(), i + kMaxMergesPerRecord);
+        std::array<CellRange, kMaxMergesPerRecord> batch;
+        size_t filled = 0;
+        const auto flush = [&] {
             record(rec::MergedCells, body([&](ByteWriter& w) {
-                       w.u16(unsigned(end - i));
-                       for (size_t k = i; k < end; ++k) {
-                           w.u16(unsigned(areas[k].firstRow));
-                           w.u16(unsigned(areas[k].lastRow));
-                           w.u16(unsigned(areas[k].firstCol));
-                           w.u16(unsigned(areas[k].lastCol));
+                       w.u16(unsigned(filled));
+                       for (size_t k = 0; k < filled; ++k) {
+                           w.u16(unsigned(batch[k].firstRow));
+                           w.u16(unsigned(batch[k].lastRow));
+                           w.u16(unsigned(batch[k].firstCol));
+                           w.u16(unsigned(batch[k].lastCol));
                        }
                    }));
-        }
+            filled = 0;
+        };
+        sheet.merges.forEachArea([&](const CellRange& area) {
+            batch[filled++] = area;
+            if (filled == batch.size()) flush();
+        });
+        if (filled > 0) flush();
     }
 
     void writeConditionalFormats(const Worksheet& sheet) {

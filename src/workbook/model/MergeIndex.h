@@ -47,6 +47,11 @@ public:
     std::vector<CellRange> intersecting(const CellRange& block) const;
     // All areas in insertion order.
     std::vector<CellRange> areas() const;
+    // Calls f(CellRange) for each area in insertion order, without a list of them all.
+    template <typename F> void forEachArea(F&& f) const {
+        for (const Area& a : slots_)
+            if (a.live) f(a.range());
+    }
     int count() const { return count_; }
 
 private:
