@@ -117,18 +117,33 @@ Error LogbookWrite::changedMeanwhile() const {
 }
 
 Result<LogbookSaved> LogbookWrite::save(const xls::Workbook& book, UndoRecord undo) {
+    if (Status r = read(); !r) return r.error();
+    // Another program (a spreadsheet program ignores our lock) may have saved since we read: that
+    // is found out on the other core while the workbook is turned into bytes.
+    const LogbookFingerprint seen = fingerprint();
+    auto checking = std::async(std::launch::async, [path = path_, seen] { return fileStillHolds(path, seen); });
     auto bytes = xls::workbookFileBytes(book);
+    Result<bool> unchanged = checking.get();
     if (!bytes) return bytes.error();
-    return saveBytes(bytes.value(), undo);
+    return replaceLogbook(bytes.value(), undo, seen, unchanged);
 }
 
 Result<LogbookSaved> LogbookWrite::saveBytes(const QByteArray& fileBytes, UndoRecord undo) {
     if (Status r = read(); !r) return r.error();
-    // Another program (a spreadsheet program ignores our lock) may have saved since we read.
     const LogbookFingerprint seen = fingerprint();
-    auto unchanged = fileStillHolds(path_, seen);
+    return replaceLogbook(fileBytes, undo, seen, fileStillHolds(path_, seen));
+}
+
+Result<LogbookSaved> LogbookWrite::replaceLogbook(const QByteArray& fileBytes, UndoRecord undo,
+                                               const LogbookFingerprint& seen, const Result<bool>& unchanged) {
     if (!unchanged) return unchanged.error();
     if (!unchanged.value()) return changedMeanwhile();
+    // Nothing to write when the file holds these bytes already (the totals of a period run again):
+    // the file, its copies and the undo record stay as they are.
+    if (seen.exists && fileBytes.size() == seen.size && contentHash(fileBytes) == seen.hash) {
+        bytes_.reset();
+        return LogbookSaved{std::nullopt, seen};
+    }
 
     // The fingerprint of what is written is hashed meanwhile: the copy and the file wait on the disk.
     std::future<QByteArray> writtenHash =

@@ -56,7 +56,8 @@ public:
     enum class UndoRecord { Remember, Forget };
 
     // Replaces the logbook with `book` (or with the bytes of a workbook file): refused, with the file
-    // untouched, when it is no longer what read saw or when its copy cannot be kept.
+    // untouched, when it is no longer what read saw or when its copy cannot be kept. Bytes equal to
+    // the file's own are not written (no copy is kept then: `backupId` stays empty).
     Result<LogbookSaved> save(const xls::Workbook& book, UndoRecord undo = UndoRecord::Remember);
     Result<LogbookSaved> saveBytes(const QByteArray& fileBytes, UndoRecord undo = UndoRecord::Remember);
 
@@ -71,6 +72,9 @@ private:
     QString path_;
     FileWriteLock lock_;
     Error changedMeanwhile() const;
+    // The save once the bytes are made and the file checked (`unchanged`: still as `seen`).
+    Result<LogbookSaved> replaceLogbook(const QByteArray& fileBytes, UndoRecord undo, const LogbookFingerprint& seen,
+                                     const Result<bool>& unchanged);
 
     bool read_ = false;
     std::optional<QByteArray> bytes_; // the file as read, until load() hands it to the reader

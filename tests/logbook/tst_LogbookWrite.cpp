@@ -227,6 +227,24 @@ private slots:
         QFile::remove(otherName);
     }
 
+    // Totals run again for the same period make the same file: nothing is written, no copy kept,
+    // and undo still takes back the last real write.
+    void aSaveOfTheSameBytesWritesNothing() {
+        QCOMPARE(cli(flight(u"24.09.04"_s)).status, 0);
+        const QStringList totals{u"totals"_s, u"--period"_s, u"current-month"_s};
+        const auto first = test::runCli(totals, dir.path(), QDate(2004, 9, 30));
+        QVERIFY2(first.status == 0, qPrintable(first.err));
+        const QByteArray summed = test::fileBytes(logbook);
+        const QList<LogbookBackup> copies = listBackups(logbook);
+        QCOMPARE(copies.size(), qsizetype(2));
+        const auto again = test::runCli(totals, dir.path(), QDate(2004, 9, 30));
+        QVERIFY2(again.status == 0, qPrintable(again.err));
+        QCOMPARE(test::fileBytes(logbook), summed);
+        QCOMPARE(listBackups(logbook).size(), qsizetype(2));
+        QCOMPARE(cli({u"undo"_s}).status, 0); // back to before the first totals
+        QVERIFY(test::fileBytes(logbook) != summed);
+    }
+
     void undoRefusesAfterAnOutsideChange() {
         QCOMPARE(cli(flight(u"24.09.04"_s)).status, 0);
         QVERIFY(writeBytes(logbook, test::fileBytes(logbook) + "edited elsewhere"));

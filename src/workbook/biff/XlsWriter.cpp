@@ -729,13 +729,14 @@ private:
                 if (last == c) {
                     out_.record(rec::Blank, cellHead(r, c, xf).view());
                 } else {
-                    record(rec::MulBlank, body([&](ByteWriter& w) {
-                               w.u16(unsigned(r));
-                               w.u16(unsigned(c));
-                               for (int k = c; k <= last; ++k)
-                                   w.u16(cellXf(cells[size_t(k)].format));
-                               w.u16(unsigned(last));
-                           }));
+                    // At most 256 columns: 6 bytes and two per cell fit on the stack.
+                    SmallBody<6 + 2 * kMaxColumns> w;
+                    w.u16(unsigned(r));
+                    w.u16(unsigned(c));
+                    for (int k = c; k <= last; ++k)
+                        w.u16(cellXf(cells[size_t(k)].format));
+                    w.u16(unsigned(last));
+                    out_.record(rec::MulBlank, w.view());
                 }
                 c = last + 1;
                 continue;
