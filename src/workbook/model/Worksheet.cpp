@@ -53,17 +53,28 @@ const Cell* Worksheet::cell(int row, int col) const {
     return c.exists() ? &c : nullptr;
 }
 
+namespace {
+
+// Element `at` of a vector that grows to hold it. A reader fills rows and cells left to right, so
+// the usual growth is by one: emplace_back stays inline where resize would not.
+template <typename T> T& slotAt(std::vector<T>& items, size_t at) {
+    if (at == items.size())
+        items.emplace_back();
+    else if (at > items.size())
+        items.resize(at + 1);
+    return items[at];
+}
+
+} // namespace
+
 Worksheet::Row& Worksheet::rowStorage(int r) {
     Q_ASSERT(r >= 0 && r < kMaxRows);
-    if (r >= rowCount()) rows_.resize(static_cast<size_t>(r) + 1);
-    return rows_[static_cast<size_t>(r)];
+    return slotAt(rows_, static_cast<size_t>(r));
 }
 
 Cell& Worksheet::touchCell(int row, int col) {
     Q_ASSERT(col >= 0 && col < kMaxColumns);
-    auto& cells = rowStorage(row).cells;
-    if (col >= static_cast<int>(cells.size())) cells.resize(static_cast<size_t>(col) + 1);
-    Cell& c = cells[static_cast<size_t>(col)];
+    Cell& c = slotAt(rowStorage(row).cells, static_cast<size_t>(col));
     if (!c.exists()) {
         c = Cell{};
         c.format = emptyFormatId(row, col);
@@ -235,7 +246,14 @@ quint16 Worksheet::emptyFormatId(int row, int col) const {
 }
 
 void Worksheet::setFormatId(int row, int col, quint16 id) {
-    touchCell(row, col).format = id;
+    Q_ASSERT(col >= 0 && col < kMaxColumns);
+    // A new cell takes `id` at once: the format its position would show is not needed.
+    Cell& c = slotAt(rowStorage(row).cells, static_cast<size_t>(col));
+    if (!c.exists()) {
+        c = Cell{};
+        c.stored = 1;
+    }
+    c.format = id;
 }
 
 RowInfo& Worksheet::row(int r) {
