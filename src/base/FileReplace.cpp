@@ -164,7 +164,7 @@ Status linkFileDurably(const QString& existing, const QString& linkPath) {
     if (!single) return Error{u"У файла «%1» есть другие имена."_s.arg(existing), {}};
     if (!synced) return Error{u"Файл «%1» не сбрасывается на диск."_s.arg(existing), {}};
     if (::link(sourceName.constData(), QFile::encodeName(linkPath).constData()) != 0)
-        return Error{u"Файлу «%1» не дать второе имя."_s.arg(existing), QString::fromLocal8Bit(std::strerror(errno))};
+        return Error{u"Файлу «%1» не удаётся дать второе имя."_s.arg(existing), QString::fromLocal8Bit(std::strerror(errno))};
     syncFolder(QFileInfo(linkPath).absolutePath());
     return Status::success();
 #else

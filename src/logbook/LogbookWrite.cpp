@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
-#include <cstring>
 #include <future>
 #include <utility>
 
@@ -76,9 +74,8 @@ Status LogbookWrite::read() {
         seen_.exists = true;
         seen_.size = bytes_->size();
         seen_.modified = state->modified;
-        // Hashed beside the reading of the workbook, on the other core.
-        // The task lets its share of the bytes go when done (the future keeps the task), so the file
-        // is not held once the workbook is read.
+        // Hashed beside the reading of the workbook, on the other core. The task lets its share of
+        // the bytes go when done (the future keeps the task), so the file is not held once read.
         seenHash_ = std::async(std::launch::async, [bytes = *bytes_]() mutable {
                         const QByteArray held = std::exchange(bytes, QByteArray());
                         return contentHash(held);
