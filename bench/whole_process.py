@@ -95,6 +95,14 @@ def main():
         peak = max(p for _, p in results.values()) / 1024
         print(f"peak memory {peak:.1f} MB = {peak / size_mb:.1f}x the file "
               f"(goals: record 5x, dump 4x, peak 3x, totals 1.5x)")
+        # What the process takes before it reads anything (Qt, the C++ runtime, SQLite): no part of
+        # it grows with the logbook, so the file's share is the peak above it. A child of this script
+        # starts with the script's own memory counted, so the bare start is measured by time(1).
+        if os.path.exists("/usr/bin/time"):
+            out = subprocess.run(["/usr/bin/time", "-f", "%M", cli, "--version"], capture_output=True, text=True)
+            bare = int(out.stderr.strip().splitlines()[-1]) / 1024
+            print(f"a bare start takes {bare:.1f} MB; above it the peak is {peak - bare:.1f} MB = "
+                  f"{(peak - bare) / size_mb:.1f}x the file")
 
 
 if __name__ == "__main__":
