@@ -55,8 +55,7 @@ std::pair<QStringList, QStringList> filledCells(const QStringList& header, const
 
 } // namespace
 
-Result<QList<ImportedFlight>> importFlights(const CliContext& ctx, const QList<CsvRecord>& records,
-                                           const QString& csvName) {
+Result<QList<ImportedFlight>> importFlights(const CliContext& ctx, QList<CsvRecord> records, const QString& csvName) {
     const QStringList header = records.isEmpty() ? QStringList() : records.first().fields;
     SharedState state;
     ScriptedDialogs noDialogs;
@@ -113,6 +112,7 @@ Result<QList<ImportedFlight>> importFlights(const CliContext& ctx, const QList<C
         imported.append({record.line, recorded.value()});
     }
 
+    records = {};
     if (auto saved = write->save(book.value()); !saved)
         return Error{u"Аэротетрадь "_s + QDir::toNativeSeparators(logbookPath) + u" не сохранена: "_s +
                          saved.error().text() + u" Ничего не записано."_s,
@@ -141,13 +141,13 @@ int cmdImport(CliContext& ctx, const QStringList& args) {
     if (!QFileInfo(csvPath).isFile() || !csv.open(QIODevice::ReadOnly))
         return refuse(u"Файл «"_s + QDir::toNativeSeparators(csvPath) +
                       u"» не читается. Ничего не записано."_s);
-    const auto records = readCsvBytes(csv.readAll(), csvName);
+    auto records = readCsvBytes(csv.readAll(), csvName);
     if (!records) return refuse(records.error().text() + u". Ничего не записано."_s);
     if (records->isEmpty()) return refuse(u"Файл «"_s + csvName + u"» пуст. Ничего не записано."_s);
     if (const QString why = checkHeader(records->first().fields); !why.isEmpty())
         return refuse(u"Файл «"_s + csvName + u"», строка 1: "_s + why + u" Ничего не записано."_s);
 
-    const auto imported = importFlights(ctx, records.value(), csvName);
+    const auto imported = importFlights(ctx, std::move(records.value()), csvName);
     if (!imported) return refuse(imported.error().text());
     if (ctx.json) {
         QJsonArray flights;
