@@ -39,37 +39,36 @@ void appendUnicodeString(ByteWriter& out, const QString& text, bool shortCount) 
 }
 
 void BiffStreamWriter::record(quint16 type, QByteArrayView data) {
-    if (data.size() <= MaxRecordData) {
-        char* p = ByteWriter::grow(bytes_, 4 + data.size());
-        p[0] = char(type & 0xFF);
-        p[1] = char(type >> 8);
-        p[2] = char(data.size() & 0xFF);
-        p[3] = char(data.size() >> 8);
-        if (!data.isEmpty()) std::memcpy(p + 4, data.data(), size_t(data.size()));
-        return;
-    }
-    ByteWriter out(bytes_);
+    // A body longer than a record holds goes on in CONTINUE records.
     qsizetype offset = 0;
     do {
         const qsizetype chunk = std::min(MaxRecordData, data.size() - offset);
-        out.u16(offset == 0 ? type : rec::Continue);
-        out.u16(unsigned(chunk));
-        out.bytes(data.sliced(offset, chunk));
+        const quint16 id = offset == 0 ? type : rec::Continue;
+        char* p = append(4 + chunk);
+        p[0] = char(id & 0xFF);
+        p[1] = char(id >> 8);
+        p[2] = char(chunk & 0xFF);
+        p[3] = char(chunk >> 8);
+        if (chunk > 0) std::memcpy(p + 4, data.data() + offset, size_t(chunk));
         offset += chunk;
     } while (offset < data.size());
 }
 
 qsizetype BiffStreamWriter::placeholder(quint16 type, qsizetype length) {
-    ByteWriter out(bytes_);
-    out.u16(type);
-    out.u16(unsigned(length));
-    const qsizetype at = bytes_.size();
-    out.zeros(length);
-    return at;
+    char* p = append(4 + length);
+    p[0] = char(type & 0xFF);
+    p[1] = char(type >> 8);
+    p[2] = char(length & 0xFF);
+    p[3] = char(length >> 8);
+    std::memset(p + 4, 0, size_t(length));
+    return size_ - length;
 }
 
 void BiffStreamWriter::patch32(qsizetype at, quint32 value) {
-    ByteWriter(bytes_).patch32(at, value);
+    Q_ASSERT(at >= 0 && at + 4 <= size_);
+    char* p = bytes_.data() + at;
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((value >> (8 * i)) & 0xFF);
 }
 
 void BiffStreamWriter::sharedStrings(const QStringList& strings, quint32 totalReferences) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace skyledger::xls {
 
 // The most a BIFF8 record body may hold; longer contents go on in CONTINUE records.
@@ -20,9 +22,14 @@ void appendUnicodeStringBody(ByteWriter& out, const QString& text);
 // Builds a workbook stream record by record, splitting long bodies into CONTINUE records.
 class BiffStreamWriter {
 public:
-    qsizetype pos() const { return bytes_.size(); }
-    const QByteArray& bytes() const { return bytes_; }
-    QByteArray take() { return std::move(bytes_); }
+    qsizetype pos() const { return size_; }
+    // The stream so far.
+    QByteArray bytes() const { return bytes_.first(size_); }
+    QByteArray take() {
+        bytes_.truncate(size_);
+        size_ = 0;
+        return std::move(bytes_);
+    }
     void reserve(qsizetype n) { bytes_.reserve(n); }
 
     void record(quint16 type, QByteArrayView data);
@@ -36,7 +43,17 @@ public:
     void sharedStrings(const QStringList& strings, quint32 totalReferences);
 
 private:
-    QByteArray bytes_;
+    // Room for `n` more bytes at the end of the stream. The buffer grows in large steps and the
+    // stream's length is kept apart: a record is a copy, not a QByteArray::resize of its own.
+    char* append(qsizetype n) {
+        if (size_ + n > bytes_.size()) bytes_.resize(std::max(size_ + n, bytes_.size() + bytes_.size() / 2 + 4096));
+        char* p = bytes_.data() + size_;
+        size_ += n;
+        return p;
+    }
+
+    QByteArray bytes_; // the stream up to size_; room not yet written beyond it
+    qsizetype size_ = 0;
 };
 
 } // namespace skyledger::xls
