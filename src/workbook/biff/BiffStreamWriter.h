@@ -23,8 +23,11 @@ void appendUnicodeStringBody(ByteWriter& out, const QString& text);
 class BiffStreamWriter {
 public:
     qsizetype pos() const { return size_; }
-    // The stream so far.
-    QByteArray bytes() const { return bytes_.first(size_); }
+    // The stream so far (the room beyond it is let go).
+    const QByteArray& bytes() {
+        bytes_.truncate(size_);
+        return bytes_;
+    }
     QByteArray take() {
         bytes_.truncate(size_);
         size_ = 0;
