@@ -977,10 +977,19 @@ private:
         }
 
         // `checked` false: a MULRK whose run was checked as a whole.
+        // A new cell gets its XF's format before its value, so the format its position would show
+        // is never worked out for it. An XF index beyond the table leaves the value in (with the
+        // position's format) and reports the record.
+        template <typename SetValue> void placeCell(int row, int col, quint16 xf, SetValue&& setValue) {
+            const bool known = xf < book_.xfFormat_.size();
+            if (known) sheet_.setFormatId(row, col, book_.xfFormat_[xf]);
+            setValue();
+            if (!known) book_.formatOf(xf); // throws the error that names the index
+        }
+
         void setNumber(int row, int col, quint16 xf, double value, bool checked = true) {
             if (checked) checkCell(row, col, col);
-            sheet_.setNumber(row, col, value);
-            sheet_.setFormatId(row, col, book_.formatOf(xf));
+            placeCell(row, col, xf, [&] { sheet_.setNumber(row, col, value); });
         }
 
         void setText(int row, int col, quint16 xf, const BiffString& text) {
@@ -1009,8 +1018,7 @@ private:
             if (sstTextIds_.empty()) sstTextIds_.assign(size_t(book_.sst_.size()), kNotInterned);
             quint32& id = sstTextIds_[index];
             if (id == kNotInterned) id = sheet_.internText(text.text);
-            sheet_.setTextId(row, col, id);
-            sheet_.setFormatId(row, col, book_.formatOf(xf));
+            placeCell(row, col, xf, [&] { sheet_.setTextId(row, col, id); });
         }
 
         void readColInfo(ByteReader& in) {
