@@ -2,6 +2,8 @@
 
 #include "cli/CliCommands.h"
 
+#include <QCoreApplication>
+
 #include <functional>
 #include <map>
 
@@ -87,6 +89,17 @@ int runCli(const QStringList& args, const QString& defaultDir, const QDate& toda
         return ExitBadArguments;
     }
     return it->second(ctx, args.mid(i + 1));
+}
+
+int runCliProcess() {
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    const int status = runCli(args, QCoreApplication::applicationDirPath(), QDate::currentDate(), out, err);
+    out.flush();
+    err.flush();
+    return status;
 }
 
 } // namespace skyledger::cli

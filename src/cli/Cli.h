@@ -26,6 +26,10 @@ struct CliContext {
 int runCli(const QStringList& args, const QString& defaultDir, const QDate& today, QTextStream& out,
            QTextStream& err);
 
+// runCli for this process: its arguments, its own folder, today's date, standard output and error.
+// A QCoreApplication (or a GUI one) must exist.
+int runCliProcess();
+
 QString usageText();
 
 } // namespace skyledger::cli

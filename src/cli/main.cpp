@@ -2,9 +2,9 @@
 #include "cli/CliPainting.h"
 
 #include <QCoreApplication>
-#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QTextStream>
 
 #include <cerrno>
 #include <cstring>
@@ -19,27 +19,20 @@ using namespace Qt::StringLiterals;
 // it, with the same arguments, standard streams and exit status.
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
-    if (skyledger::cli::commandPaints(args)) {
-        const QString painter =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(skyledger::cli::kPaintingProgramName));
+    if (!skyledger::cli::commandPaints(QCoreApplication::arguments().mid(1)))
+        return skyledger::cli::runCliProcess();
+
+    const QString painter =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(skyledger::cli::kPaintingProgramName));
 #ifdef Q_OS_UNIX
-        const QByteArray path = QFile::encodeName(painter);
-        ::execv(path.constData(), argv);
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    const QByteArray path = QFile::encodeName(painter);
+    ::execv(path.constData(), argv);
+    const QString why = QString::fromLocal8Bit(std::strerror(errno));
 #else
-        const QString why = u"не поддерживается"_s;
+    const QString why = u"не поддерживается"_s;
 #endif
-        err << u"Рисунок и печать в PDF недоступны: не запускается %1 (%2)."_s.arg(QDir::toNativeSeparators(painter), why)
-            << Qt::endl;
-        return skyledger::cli::ExitRefused;
-    }
-    const int status =
-        skyledger::cli::runCli(args, QCoreApplication::applicationDirPath(), QDate::currentDate(), out, err);
-    out.flush();
-    err.flush();
-    return status;
+    QTextStream(stderr) << u"Рисунок и печать в PDF недоступны: не запускается %1 (%2)."_s.arg(
+                               QDir::toNativeSeparators(painter), why)
+                        << Qt::endl;
+    return skyledger::cli::ExitRefused;
 }

@@ -4,6 +4,7 @@
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "logbook/LogbookGrid.h"
+#include "summaries/Breakdown.h"
 #include "summaries/ExerciseCategories.h"
 #include "summaries/FlightSelection.h"
 #include "workbook/biff/XlsReader.h"
@@ -16,13 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace skyledger {
-
-namespace {
-
-// The breakdown's "Итого … День" and "Итого … Ночь" categories.
-constexpr int kAllDay = 4, kAllNight = 9;
-
-} // namespace
 
 int YearHours::flights() const {
     int n = 0;
@@ -52,8 +46,8 @@ Result<YearHours> yearHours(const xls::Worksheet& flights, int year) {
         const FlightMarks marks{cellText(flights, row, kColType), cellText(flights, row, kColTimeOfDay),
                                 cellText(flights, row, kColSeat), cellText(flights, row, kColExercise)};
         // Each flight is judged against its own type, so that every type counts.
-        const bool day = flightInCategory(kAllDay, marks, marks.aircraftType);
-        const bool night = flightInCategory(kAllNight, marks, marks.aircraftType);
+        const bool day = flightInCategory(kDayTotalCategory, marks, marks.aircraftType);
+        const bool night = flightInCategory(kNightTotalCategory, marks, marks.aircraftType);
         if (!day && !night) {
             ++result.unmarkedFlights;
             continue;

@@ -1,7 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/paint/QtPainting.h"
 
-#include <QDate>
 #include <QGuiApplication>
 
 // skyledger-cli-paint: the CLI with painting, for `totals --print` and `chart` (skyledger-cli hands
@@ -11,13 +10,5 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     skyledger::cli::installQtPainting();
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
-    const int status =
-        skyledger::cli::runCli(args, QCoreApplication::applicationDirPath(), QDate::currentDate(), out, err);
-    out.flush();
-    err.flush();
-    return status;
+    return skyledger::cli::runCliProcess();
 }

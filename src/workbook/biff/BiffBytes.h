@@ -119,17 +119,15 @@ public:
         patch16(at + 2, v >> 16);
     }
 
-    // Room for `n` more bytes at the end, growing the buffer by half again at least: a record body or
-    // a stream is built from many small fields, and QByteArray::append is slow for a few bytes.
-    static char* grow(QByteArray& out, qsizetype n) {
-        const qsizetype at = out.size();
-        if (at + n > out.capacity()) out.reserve(std::max(at + n, out.capacity() + out.capacity() / 2 + 64));
-        out.resize(at + n);
-        return out.data() + at;
-    }
-
 private:
-    char* grow(qsizetype n) { return grow(out_, n); }
+    // Room for `n` more bytes at the end, growing the buffer by half again at least: a record body
+    // is built from many small fields, and QByteArray::append is slow for a few bytes.
+    char* grow(qsizetype n) {
+        const qsizetype at = out_.size();
+        if (at + n > out_.capacity()) out_.reserve(std::max(at + n, out_.capacity() + out_.capacity() / 2 + 64));
+        out_.resize(at + n);
+        return out_.data() + at;
+    }
 
     QByteArray& out_;
 };

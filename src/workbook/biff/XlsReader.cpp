@@ -976,7 +976,6 @@ private:
             checkCell(row, col, int(col + count - 1));
         }
 
-        // `checked` false: a MULRK whose run was checked as a whole.
         // A new cell gets its XF's format before its value, so the format its position would show
         // is never worked out for it. An XF index beyond the table leaves the value in (with the
         // position's format) and reports the record.
@@ -987,6 +986,7 @@ private:
             if (!known) book_.formatOf(xf); // throws the error that names the index
         }
 
+        // `checked` false: a MULRK whose run was checked as a whole.
         void setNumber(int row, int col, quint16 xf, double value, bool checked = true) {
             if (checked) checkCell(row, col, col);
             placeCell(row, col, xf, [&] { sheet_.setNumber(row, col, value); });
@@ -995,16 +995,14 @@ private:
         void setText(int row, int col, quint16 xf, const BiffString& text) {
             checkCell(row, col, col);
             if (text.runs.isEmpty()) {
-                sheet_.setText(row, col, text.text);
-            } else {
-                std::vector<TextRun> runs;
-                runs.reserve(size_t(text.runs.size()));
-                for (const RichRun& run : text.runs)
-                    runs.push_back(
-                        TextRun{run.firstChar, book_.book_.fonts().intern(book_.fontAt(run.font))});
-                sheet_.setRichText(row, col, text.text, std::move(runs));
+                placeCell(row, col, xf, [&] { sheet_.setText(row, col, text.text); });
+                return;
             }
-            sheet_.setFormatId(row, col, book_.formatOf(xf));
+            std::vector<TextRun> runs;
+            runs.reserve(size_t(text.runs.size()));
+            for (const RichRun& run : text.runs)
+                runs.push_back(TextRun{run.firstChar, book_.book_.fonts().intern(book_.fontAt(run.font))});
+            placeCell(row, col, xf, [&] { sheet_.setRichText(row, col, text.text, std::move(runs)); });
         }
 
         // A cell showing a string of the shared table: a plain one is interned once for all its cells.

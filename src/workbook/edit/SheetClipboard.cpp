@@ -167,14 +167,7 @@ void pasteBlock(Worksheet& sheet, const CopiedBlock& block, CellRef at) {
     placed.reserve(block.merges.size());
     for (const CellRange& m : block.merges)
         if (const CellRange p = m.offset(at.row, at.col); p.isValid()) placed.push_back(p);
-    // Each single add moves the index entries of the rows below; past a few dozen areas one
-    // rebuild of the index costs less.
-    if (placed.size() > 64) {
-        sheet.merges.addAll(placed);
-    } else {
-        for (const CellRange& p : placed)
-            sheet.merges.add(p);
-    }
+    sheet.merges.addAll(placed);
 }
 
 void copyAndPaste(Worksheet& sheet, const CellRange& range, CellRef at) {

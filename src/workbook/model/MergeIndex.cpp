@@ -137,6 +137,13 @@ bool MergeIndex::add(const CellRange& area) {
 
 std::vector<size_t> MergeIndex::addAll(const std::vector<CellRange>& areas) {
     std::vector<size_t> refused;
+    // Each single add moves the index entries of the rows below; past a few dozen areas one rebuild
+    // of the index costs less.
+    if (areas.size() <= 64) {
+        for (size_t i = 0; i < areas.size(); ++i)
+            if (!add(areas[i])) refused.push_back(i);
+        return refused;
+    }
     std::vector<size_t> inputOfStaged;
     inputOfStaged.reserve(areas.size());
     slots_.reserve(slots_.size() + areas.size());

@@ -22,9 +22,9 @@ public:
     // Adds an area of at least two cells; refuses (false) an area that overlaps an existing one
     // or is a single cell.
     bool add(const CellRange& area);
-    // Adds the areas in the order given, as add() one by one would, and builds the index once.
-    // Returns the positions in `areas` of those refused: a single cell, an invalid range, or an
-    // area that overlaps an existing one or one kept before it in the list.
+    // Adds the areas in the order given, as add() one by one would: a few one by one, more with one
+    // rebuild of the index. Returns the positions in `areas` of those refused: a single cell, an
+    // invalid range, or an area that overlaps an existing one or one kept before it in the list.
     std::vector<size_t> addAll(const std::vector<CellRange>& areas);
     // The same for a reader, without a list of its own: valid areas of two cells or more are staged
     // one by one (8 bytes each) and indexed by indexStaged(), which returns those refused with their
