@@ -25,18 +25,24 @@ Result<QList<CsvRecord>> parseCsv(const QString& text, const QString& file, QCha
     bool lineHasData = false;
     int line = 1;
     current.line = 1;
+    // `field` is a buffer used again for every field: each field kept costs one allocation, an empty
+    // one none (a file of 20,000 lines has half a million fields).
+    qsizetype fieldsPerLine = 0;
     auto endField = [&] {
-        current.fields.append(wasQuoted ? field : field.trimmed());
-        field.clear();
+        const QStringView kept = wasQuoted ? QStringView(field) : QStringView(field).trimmed();
+        current.fields.append(kept.isEmpty() ? QString() : kept.toString());
+        field.resize(0);
         wasQuoted = false;
     };
     auto endRecord = [&] {
         if (lineHasData || !current.fields.isEmpty() || wasQuoted) {
             endField();
-            records.append(current);
+            fieldsPerLine = current.fields.size();
+            records.append(std::move(current));
         }
         current = CsvRecord{line + 1, {}};
-        field.clear();
+        current.fields.reserve(fieldsPerLine);
+        field.resize(0);
         wasQuoted = false;
         lineHasData = false;
     };
@@ -58,9 +64,9 @@ Result<QList<CsvRecord>> parseCsv(const QString& text, const QString& file, QCha
             continue;
         }
         if (ch == u'"') {
-            if (!field.trimmed().isEmpty() || wasQuoted)
+            if (!QStringView(field).trimmed().isEmpty() || wasQuoted)
                 return fileError(file, line, u"кавычка внутри поля без кавычек"_s);
-            field.clear();
+            field.resize(0);
             quoted = true;
             wasQuoted = true;
             lineHasData = true;

@@ -5,6 +5,7 @@
 #include "cli/FlightImport.h"
 
 #include "base/CsvFile.h"
+#include "base/ParallelRun.h"
 #include "entry/FlightRecording.h"
 #include "logbook/LogbookFile.h"
 #include "logbook/LogbookWrite.h"
@@ -53,6 +54,29 @@ std::pair<QStringList, QStringList> filledCells(const QStringList& header, const
     return {names, values};
 }
 
+// The flight of one CSV line: the form filled with its cells, "Считать", and the form read as
+// "Записать" reads it; or why the line would be refused.
+Result<Flight> flightOfLine(const CliContext& ctx, const QStringList& header, const CsvRecord& record,
+                            SharedState& state, ReferenceTables& tables) {
+    if (record.fields.size() != header.size())
+        return Error{u"полей "_s + QString::number(record.fields.size()) + u", а столбцов "_s +
+                         QString::number(header.size()) + u"."_s,
+                     {}};
+    EntryForm form;
+    const auto [names, values] = filledCells(header, record.fields);
+    if (const QString why = fillEntryForm(ctx, names, values, form, state); !why.isEmpty()) return Error{why, {}};
+    ScriptedDialogs dialogs;
+    const auto run = runCalculation(form, state, dialogs, tables);
+    if (!run) return run.error();
+    if (!form.cmdWriteEnabled) {
+        QString why = u"после расчёта кнопка «Записать» недоступна"_s;
+        if (const auto& refusal = run->writeRefusal) why += u" ("_s + refusal->title + u": "_s + refusal->text + u")"_s;
+        return Error{why + u"."_s, {}};
+    }
+    if (Status prepared = prepareExerciseText(form, state, tables); !prepared) return prepared.error();
+    return flightFromForm(form, state);
+}
+
 } // namespace
 
 Result<QList<ImportedFlight>> importFlights(const CliContext& ctx, QList<CsvRecord> records, const QString& csvName) {
@@ -78,39 +102,39 @@ Result<QList<ImportedFlight>> importFlights(const CliContext& ctx, QList<CsvReco
     if (auto data = readReferenceDatabase(database.databasePath()))
         memory.emplace(std::move(data->views), std::move(data->exercises));
     ReferenceTables& tables = memory ? static_cast<ReferenceTables&>(*memory) : database;
+    // A line's flight is made ("Считать", then the form read as "Записать" reads it) on the other
+    // core while the flights before it are written into the book: the two halves take about as long.
+    // Each line is made after the one before it, as the form would be, since the calculation keeps
+    // some values between lines.
+    const qsizetype lines = std::max<qsizetype>(records.size() - 1, 0);
+    std::vector<std::optional<Result<Flight>>> flights(static_cast<size_t>(lines));
+    const auto makeFlight = [&](int i) -> bool {
+        const CsvRecord& record = records.at(i + 1);
+        auto& made = flights[size_t(i)];
+        made = flightOfLine(ctx, header, record, state, tables);
+        return made->ok();
+    };
     FlightAppender appender(book.value());
     QList<ImportedFlight> imported;
-    for (qsizetype i = 1; i < records.size(); ++i) {
-        const CsvRecord& record = records.at(i);
-        const auto lineRefusal = [&](const QString& why) {
-            return Error{u"Файл «"_s + csvName + u"», строка "_s + QString::number(record.line) + u": "_s + why +
-                             u" Импорт остановлен, аэротетрадь не изменена."_s,
-                         {}};
-        };
-        if (record.fields.size() != header.size())
-            return lineRefusal(u"полей "_s + QString::number(record.fields.size()) + u", а столбцов "_s +
-                               QString::number(header.size()) + u"."_s);
-        EntryForm form;
-        const auto [names, values] = filledCells(header, record.fields);
-        if (const QString why = fillEntryForm(ctx, names, values, form, state); !why.isEmpty())
-            return lineRefusal(why);
-        ScriptedDialogs dialogs;
-        const auto run = runCalculation(form, state, dialogs, tables);
-        if (!run) return lineRefusal(run.error().text());
-        if (!form.cmdWriteEnabled) {
-            QString why = u"после расчёта кнопка «Записать» недоступна"_s;
-            if (const auto& refusal = run->writeRefusal)
-                why += u" ("_s + refusal->title + u": "_s + refusal->text + u")"_s;
-            return lineRefusal(why + u"."_s);
+    imported.reserve(lines);
+    std::optional<Error> refusal;
+    const auto writeFlight = [&](int i) -> bool {
+        const int line = records.at(i + 1).line;
+        const Result<Flight>& made = *flights[size_t(i)];
+        const auto recorded = made ? appender.append(made.value()) : Result<RecordedFlight>(made.error());
+        if (!recorded) {
+            refusal = Error{u"Файл «"_s + csvName + u"», строка "_s + QString::number(line) + u": "_s +
+                                recorded.error().text() + u" Импорт остановлен, аэротетрадь не изменена."_s,
+                            {}};
+            return false;
         }
-        if (Status prepared = prepareExerciseText(form, state, tables); !prepared)
-            return lineRefusal(prepared.error().text());
-        const auto flight = flightFromForm(form, state);
-        if (!flight) return lineRefusal(flight.error().text());
-        const auto recorded = appender.append(flight.value());
-        if (!recorded) return lineRefusal(recorded.error().text());
-        imported.append({record.line, recorded.value()});
-    }
+        imported.append({line, recorded.value()});
+        return true;
+    };
+    runPipelined(static_cast<int>(lines), makeFlight, writeFlight);
+    if (refusal) return *refusal;
+    // Let go together once both halves are done, not one by one while the other core is allocating.
+    flights = {};
 
     records = {};
     if (auto saved = write->save(book.value()); !saved)

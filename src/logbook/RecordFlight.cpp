@@ -165,8 +165,12 @@ Result<RecordedFlight> FlightAppender::append(const Flight& flight) {
         captionRow = row + 1;
         insertMonthCaption(*sheet, row, dateText);
     }
-    // The block below becomes an empty formatted block for the next flight.
-    xls::copyAndPaste(*sheet, xls::CellRange(row, kColDay, row + 1, kLastLogbookColumn), {row + kBlockRows, kColDay});
+    // The block below becomes an empty formatted block for the next flight: a copy of this one as it
+    // is before the flight is written, which is the same block for every flight of the run.
+    if (!emptyBlock_)
+        emptyBlock_ = std::make_shared<const xls::CopiedBlock>(
+            xls::copyBlock(*sheet, xls::CellRange(row, kColDay, row + 1, kLastLogbookColumn)));
+    xls::pasteBlock(*sheet, *emptyBlock_, {row + kBlockRows, kColDay});
     writeCells(*sheet, row, flight);
     nextRow_ = row + kBlockRows;
     return RecordedFlight{kFlightSheet, row + 1, captionRow, dateText};

@@ -5,11 +5,13 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace skyledger {
 
 namespace xls {
+struct CopiedBlock;
 class Workbook;
 class Worksheet;
 } // namespace xls
@@ -39,8 +41,8 @@ int freeBlockRow(const xls::Worksheet& sheet);
 // block, a month caption (the month's name in bold 12 points) when the flight opens a month, an
 // empty formatted block prepared below it and every cell of the flight. The free block is found
 // for the first flight only, so a run of flights (an import) costs each flight the same however
-// long the logbook. The workbook must not be changed otherwise between appends; a refused flight
-// leaves it untouched.
+// long the logbook; so is the empty block, which is copied once and pasted below every flight. The
+// workbook must not be changed otherwise between appends; a refused flight leaves it untouched.
 class FlightAppender {
 public:
     explicit FlightAppender(xls::Workbook& book);
@@ -49,6 +51,7 @@ public:
 private:
     xls::Workbook& book_;
     std::optional<int> nextRow_;
+    std::shared_ptr<const xls::CopiedBlock> emptyBlock_;
 };
 
 // Appends one flight to a logbook held in memory, as FlightAppender does.
