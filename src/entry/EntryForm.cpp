@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <type_traits>
 #include <variant>
 
 using namespace Qt::StringLiterals;
@@ -67,14 +68,6 @@ const ControlRow* findRow(const QString& name) {
     return index.value(name, nullptr);
 }
 
-template <typename T>
-T* memberOf(EntryForm& form, const QString& name) {
-    const ControlRow* row = findRow(name);
-    if (!row) return nullptr;
-    if (const auto* member = std::get_if<T EntryForm::*>(&row->member)) return &(form.**member);
-    return nullptr;
-}
-
 QStringList namesOf(bool options) {
     QStringList names;
     for (const ControlRow& row : controlRows())
@@ -119,19 +112,40 @@ int EntryForm::textLimit(const QString& name) {
     return c ? c->limit : 0;
 }
 
+EntryForm::Field EntryForm::field(const QString& name) {
+    const ControlRow* row = findRow(name);
+    if (!row) return {};
+    Field found{&row->control};
+    std::visit(
+        [&](auto member) {
+            auto& value = this->*member;
+            using Value = std::remove_reference_t<decltype(value)>;
+            if constexpr (std::is_same_v<Value, QString>) {
+                found.text = &value;
+            } else if constexpr (std::is_same_v<Value, DropDown>) {
+                found.dropDown = &value;
+                found.text = &value.text;
+            } else if constexpr (std::is_same_v<Value, ResultField>) {
+                found.result = &value;
+                found.text = &value.text;
+            } else {
+                found.option = &value;
+            }
+        },
+        row->member);
+    return found;
+}
+
 const QString* EntryForm::text(const QString& name) const {
     return const_cast<EntryForm*>(this)->text(name);
 }
 
 QString* EntryForm::text(const QString& name) {
-    if (QString* plain = memberOf<QString>(*this, name)) return plain;
-    if (DropDown* box = dropDown(name)) return &box->text;
-    if (ResultField* field = result(name)) return &field->text;
-    return nullptr;
+    return field(name).text;
 }
 
 DropDown* EntryForm::dropDown(const QString& name) {
-    return memberOf<DropDown>(*this, name);
+    return field(name).dropDown;
 }
 
 const DropDown* EntryForm::dropDown(const QString& name) const {
@@ -139,7 +153,7 @@ const DropDown* EntryForm::dropDown(const QString& name) const {
 }
 
 ResultField* EntryForm::result(const QString& name) {
-    return memberOf<ResultField>(*this, name);
+    return field(name).result;
 }
 
 const ResultField* EntryForm::result(const QString& name) const {
@@ -147,8 +161,8 @@ const ResultField* EntryForm::result(const QString& name) const {
 }
 
 bool EntryForm::isVisible(const QString& name) const {
-    if (const ResultField* field = result(name)) return field->visible;
-    return findRow(name) != nullptr;
+    const Field found = const_cast<EntryForm*>(this)->field(name);
+    return found.result ? found.result->visible : found.control != nullptr;
 }
 
 const bool* EntryForm::option(const QString& name) const {
@@ -156,14 +170,15 @@ const bool* EntryForm::option(const QString& name) const {
 }
 
 bool* EntryForm::option(const QString& name) {
-    return memberOf<bool>(*this, name);
+    return field(name).option;
 }
 
 bool EntryForm::selectOption(const QString& name) {
-    const EntryControl* chosen = control(name);
-    if (!chosen || chosen->kind != ControlKind::Option) return false;
-    for (const EntryControl& other : controls())
-        if (other.kind == ControlKind::Option && other.frame == chosen->frame) *option(other.name) = other.name == name;
+    const ControlRow* chosen = findRow(name);
+    if (!chosen || chosen->control.kind != ControlKind::Option) return false;
+    for (const ControlRow& other : controlRows())
+        if (other.control.kind == ControlKind::Option && other.control.frame == chosen->control.frame)
+            this->*std::get<bool EntryForm::*>(other.member) = &other == chosen;
     return true;
 }
 

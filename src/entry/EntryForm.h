@@ -101,6 +101,17 @@ struct EntryForm {
     // The number of characters the field accepts while typing; 0 when unlimited.
     static int textLimit(const QString& name);
 
+    // A control found by name once, with where this form keeps its value: `text` for text fields,
+    // drop-downs and results, and the one of the others that fits the kind. All nullptr (and
+    // `control` too) when the form has no control of that name.
+    struct Field {
+        const EntryControl* control = nullptr;
+        QString* text = nullptr;
+        DropDown* dropDown = nullptr;
+        ResultField* result = nullptr;
+        bool* option = nullptr;
+    };
+    Field field(const QString& name);
     // The text of a text field, result field or drop-down by its control name; nullptr when the
     // form has no such field.
     QString* text(const QString& name);

@@ -4,7 +4,7 @@
 #include "base/VbValue.h"
 #include "reference/ReferenceErrors.h"
 
-#include <QHash>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <variant>
@@ -30,6 +30,7 @@ enum class Height {
 
 struct FieldRule {
     QString name;
+    QString EntryForm::*text; // where the form keeps the field's text
     QString caption;
     Reading reading;
     bool whole;                 // a count: fractions refused
@@ -41,29 +42,31 @@ struct FieldRule {
 
 const QList<FieldRule>& fieldRules() {
     static const QList<FieldRule> rules = {
-        {u"txtTpolChas"_s, u"Налёт, ч"_s, Reading::Strict, true, {}, Height::None, true, true},
-        {u"txtTpolMin"_s, u"Налёт, мин"_s, Reading::Strict, true, {}, Height::None, true, true},
-        {u"txtBal"_s, u"Облачность, баллов"_s, Reading::Leading, false, 10.0},
-        {u"txtHn"_s, u"Нижняя граница облаков (Нн), м"_s, Reading::Leading, false, {}, Height::Cloud},
-        {u"txtHv"_s, u"Верхняя граница облаков (Нв), м"_s, Reading::Leading, false, {}, Height::Cloud},
-        {u"txtVidKm"_s, u"Видимость, км"_s, Reading::Leading, false, {}, Height::None, false},
-        {u"txtVidSm"_s, u"Видимость, десятые км"_s, Reading::Leading, false, {}, Height::None, false},
-        {u"txtShtorkaZ"_s, u"Высота закрытия шторки, м"_s, Reading::Leading, false, {}, Height::Flown},
-        {u"txtShtorkaO"_s, u"Высота открытия шторки, м"_s, Reading::Leading, false, {}, Height::Flown},
-        {u"txtHpol"_s, u"Высота полёта макс., м"_s, Reading::Leading, false, {}, Height::Flown},
-        {u"txtHmin"_s, u"Высота полёта мин., м"_s, Reading::Strict, false, {}, Height::Flown},
-        {u"txtPol"_s, u"Полётов"_s, Reading::Strict, true, {}},
-        {u"txtZah"_s, u"Заходов с системой"_s, Reading::Strict, true, {}},
-        {u"txtPos"_s, u"Посадок с системой"_s, Reading::Strict, true, {}},
-        {u"txtUpr"_s, u"№ упр."_s, Reading::Strict, true, {}},
-        {u"txtVzl"_s, u"Взлётов при минимуме"_s, Reading::Strict, true, {}},
+        {u"txtTpolChas"_s, &EntryForm::txtTpolChas, u"Налёт, ч"_s, Reading::Strict, true, {}, Height::None, true, true},
+        {u"txtTpolMin"_s, &EntryForm::txtTpolMin, u"Налёт, мин"_s, Reading::Strict, true, {}, Height::None, true, true},
+        {u"txtBal"_s, &EntryForm::txtBal, u"Облачность, баллов"_s, Reading::Leading, false, 10.0},
+        {u"txtHn"_s, &EntryForm::txtHn, u"Нижняя граница облаков (Нн), м"_s, Reading::Leading, false, {}, Height::Cloud},
+        {u"txtHv"_s, &EntryForm::txtHv, u"Верхняя граница облаков (Нв), м"_s, Reading::Leading, false, {}, Height::Cloud},
+        {u"txtVidKm"_s, &EntryForm::txtVidKm, u"Видимость, км"_s, Reading::Leading, false, {}, Height::None, false},
+        {u"txtVidSm"_s, &EntryForm::txtVidSm, u"Видимость, десятые км"_s, Reading::Leading, false, {}, Height::None, false},
+        {u"txtShtorkaZ"_s, &EntryForm::txtShtorkaZ, u"Высота закрытия шторки, м"_s, Reading::Leading, false, {}, Height::Flown},
+        {u"txtShtorkaO"_s, &EntryForm::txtShtorkaO, u"Высота открытия шторки, м"_s, Reading::Leading, false, {}, Height::Flown},
+        {u"txtHpol"_s, &EntryForm::txtHpol, u"Высота полёта макс., м"_s, Reading::Leading, false, {}, Height::Flown},
+        {u"txtHmin"_s, &EntryForm::txtHmin, u"Высота полёта мин., м"_s, Reading::Strict, false, {}, Height::Flown},
+        {u"txtPol"_s, &EntryForm::txtPol, u"Полётов"_s, Reading::Strict, true, {}},
+        {u"txtZah"_s, &EntryForm::txtZah, u"Заходов с системой"_s, Reading::Strict, true, {}},
+        {u"txtPos"_s, &EntryForm::txtPos, u"Посадок с системой"_s, Reading::Strict, true, {}},
+        {u"txtUpr"_s, &EntryForm::txtUpr, u"№ упр."_s, Reading::Strict, true, {}},
+        {u"txtVzl"_s, &EntryForm::txtVzl, u"Взлётов при минимуме"_s, Reading::Strict, true, {}},
     };
     return rules;
 }
 
-const FieldRule& ruleOf(const QString& name) {
-    for (const FieldRule& rule : fieldRules())
-        if (rule.name == name) return rule;
+// The position of a field's rule in fieldRules().
+qsizetype ruleIndex(const QString& name) {
+    const QList<FieldRule>& rules = fieldRules();
+    for (qsizetype i = 0; i < rules.size(); ++i)
+        if (rules.at(i).name == name) return i;
     Q_UNREACHABLE();
 }
 
@@ -116,9 +119,12 @@ Result<std::optional<TypeCeiling>> typeCeiling(const EntryForm& form, ReferenceT
 
 QList<FieldFault> checkEntryFields(const EntryForm& form, const std::optional<TypeCeiling>& ceiling) {
     QList<FieldFault> faults;
-    QHash<QString, double> values;
-    for (const FieldRule& rule : fieldRules()) {
-        const QString& text = *form.text(rule.name);
+    const QList<FieldRule>& rules = fieldRules();
+    // The numbers of the fields that passed, by the position of their rule.
+    QVarLengthArray<std::optional<double>, 16> values(rules.size());
+    for (qsizetype i = 0; i < rules.size(); ++i) {
+        const FieldRule& rule = rules.at(i);
+        const QString& text = form.*rule.text;
         if (text.trimmed().isEmpty()) {
             if (rule.required) faults.append(fault(rule, u"не заполнено"_s));
             continue;
@@ -142,22 +148,23 @@ QList<FieldFault> checkEntryFields(const EntryForm& form, const std::optional<Ty
         } else if (rule.sixteenBits && roundHalfEven(v) > 32767) {
             faults.append(fault(rule, u"число "_s + numberText(v) + u" больше 32767, наибольшего для расчёта"_s));
         } else {
-            values.insert(rule.name, v);
+            values[i] = v;
         }
     }
 
-    const auto both = [&](const QString& low, const QString& high) {
-        return values.contains(low) && values.contains(high) && values.value(low) > values.value(high);
+    // A pair of fields whose low value is above their high one: the fault goes to the low field.
+    const auto checkOrder = [&](const QString& lowName, const QString& highName, const QString& lowWhat,
+                                const QString& highWhat, bool zeroHighMeansNone) {
+        const auto& low = values[ruleIndex(lowName)];
+        const auto& high = values[ruleIndex(highName)];
+        if (!low || !high || *low <= *high) return;
+        if (zeroHighMeansNone && roundHalfEven(*high) == 0) return;
+        faults.append(fault(rules.at(ruleIndex(lowName)), lowWhat + numberText(*low) + u" м выше "_s + highWhat +
+                                                              numberText(*high) + u" м"_s));
     };
-    if (both(u"txtHmin"_s, u"txtHpol"_s))
-        faults.append(fault(ruleOf(u"txtHmin"_s), u"минимальная высота "_s + numberText(values.value(u"txtHmin"_s)) +
-                                                       u" м выше максимальной "_s +
-                                                       numberText(values.value(u"txtHpol"_s)) + u" м"_s));
+    checkOrder(u"txtHmin"_s, u"txtHpol"_s, u"минимальная высота "_s, u"максимальной "_s, false);
     // A top of 0 is no top given, as the calculation reads it.
-    if (both(u"txtHn"_s, u"txtHv"_s) && roundHalfEven(values.value(u"txtHv"_s)) != 0)
-        faults.append(fault(ruleOf(u"txtHn"_s), u"нижняя граница облаков "_s + numberText(values.value(u"txtHn"_s)) +
-                                                     u" м выше верхней "_s + numberText(values.value(u"txtHv"_s)) +
-                                                     u" м"_s));
+    checkOrder(u"txtHn"_s, u"txtHv"_s, u"нижняя граница облаков "_s, u"верхней "_s, true);
 
     if (!form.cboSys.text.isEmpty() && !form.cboSys.items.contains(form.cboSys.text))
         faults.append({u"cboSys"_s, u"Поле «Система» (cboSys): "_s + quotedInput(form.cboSys.text) +
@@ -177,7 +184,7 @@ Result<std::optional<UserMessage>> checkEntryFields(const EntryForm& form, Refer
     std::optional<TypeCeiling> ceiling;
     bool heightGiven = false;
     for (const FieldRule& rule : fieldRules())
-        if (rule.height == Height::Flown && !form.text(rule.name)->trimmed().isEmpty()) heightGiven = true;
+        if (rule.height == Height::Flown && !(form.*rule.text).trimmed().isEmpty()) heightGiven = true;
     if (heightGiven) {
         auto read = typeCeiling(form, tables);
         if (!read) return read.error();

@@ -4,6 +4,8 @@
 #include "base/VbValue.h"
 #include "entry/FieldRules.h"
 
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 namespace skyledger {
@@ -93,10 +95,10 @@ QString calculateUnavailableReason(const EntryForm& form) {
 }
 
 bool updatesEntryState(const QString& name) {
-    static const QStringList watched = {u"cboTyp"_s,      u"txtTpolChas"_s, u"txtTpolMin"_s, u"txtBal"_s,
-                                        u"txtHn"_s,       u"txtHpol"_s,     u"txtShtorkaO"_s, u"txtShtorkaZ"_s,
-                                        u"txtVidKm"_s,    u"optDSMU"_s,     u"optNSMU"_s,     u"optForward"_s,
-                                        u"optBack"_s};
+    static const QSet<QString> watched = {u"cboTyp"_s,      u"txtTpolChas"_s, u"txtTpolMin"_s, u"txtBal"_s,
+                                          u"txtHn"_s,       u"txtHpol"_s,     u"txtShtorkaO"_s, u"txtShtorkaZ"_s,
+                                          u"txtVidKm"_s,    u"optDSMU"_s,     u"optNSMU"_s,     u"optForward"_s,
+                                          u"optBack"_s};
     return watched.contains(name);
 }
 
@@ -107,7 +109,8 @@ void inputChanged(EntryForm& form, SharedState& state, const QString& name) {
 }
 
 QString enterField(EntryForm& form, SharedState& state, const QString& name, const QString& value) {
-    if (bool* selected = form.option(name)) {
+    const EntryForm::Field field = form.field(name);
+    if (bool* selected = field.option) {
         if (value == u"1") {
             form.selectOption(name);
         } else if (value == u"0") {
@@ -120,7 +123,7 @@ QString enterField(EntryForm& form, SharedState& state, const QString& name, con
         return {};
     }
     // The drop-downs take only their entries (or nothing).
-    if (DropDown* box = form.dropDown(name)) {
+    if (DropDown* box = field.dropDown) {
         if (!value.isEmpty() && !box->items.contains(value))
             return (box == &form.cboTyp ? u"Тип самолёта "_s : u"Система посадки "_s) + quotedInput(value) +
                    u" не из списка: "_s +
@@ -130,13 +133,12 @@ QString enterField(EntryForm& form, SharedState& state, const QString& name, con
         if (box == &form.cboTyp) updateSeatCaptions(form);
         return {};
     }
-    QString* text = form.text(name);
-    if (!text) return u"В форме нет поля "_s + name + u"."_s;
-    const int limit = EntryForm::textLimit(name);
+    if (!field.text) return u"В форме нет поля "_s + name + u"."_s;
+    const int limit = field.control->limit;
     if (limit > 0 && value.size() > limit)
         return u"Поле "_s + name + u" принимает не больше "_s + QString::number(limit) + u" симв., а "_s +
                quotedInput(value) + u" длиннее."_s;
-    *text = value;
+    *field.text = value;
     inputChanged(form, state, name);
     return {};
 }

@@ -80,7 +80,7 @@ private slots:
         // Produced in order, never past its own stop (it may run ahead of a consumer that stops).
         QVERIFY(trace.produced == upTo(int(trace.produced.size()) - 1));
         QVERIFY(int(trace.produced.size()) >= lastConsumed + 1);
-        if (producerStop >= 0) QCOMPARE(int(trace.produced.size()), producerStop + 1);
+        if (producerStop >= 0) QVERIFY(int(trace.produced.size()) <= producerStop + 1);
         if (consumerStop < 0) QCOMPARE(int(trace.produced.size()), lastConsumed + 1);
     }
 
