@@ -46,6 +46,8 @@ QString checkHeader(const QStringList& header) {
 // the order of the columns (an empty cell leaves the field as a fresh form has it).
 std::pair<QStringList, QStringList> filledCells(const QStringList& header, const QStringList& fields) {
     QStringList names, values;
+    names.reserve(header.size());
+    values.reserve(header.size());
     for (qsizetype i = 0; i < header.size(); ++i) {
         if (fields.at(i).isEmpty()) continue;
         names.append(header.at(i));

@@ -22,10 +22,16 @@ QString flightDateHint(const QDate& example) {
     return u"Введите день, месяц и год через точку (год от 1930 до 2029), например "_s + dateToText(example);
 }
 
-std::optional<QString> checkedFlightDate(const QString& text) {
+std::optional<QDate> checkedFlightDay(const QString& text) {
     const auto date = parseDateText(text);
     // dd.mm.yy names the years 1930-2029 only; a year outside them would be read back as another.
     if (!date || date->year() < 1930 || date->year() > 2029) return std::nullopt;
+    return date;
+}
+
+std::optional<QString> checkedFlightDate(const QString& text) {
+    const auto date = checkedFlightDay(text);
+    if (!date) return std::nullopt;
     return dateToText(*date);
 }
 

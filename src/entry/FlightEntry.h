@@ -21,6 +21,8 @@ QString flightDateHint(const QDate& example);
 // every later step relies on, dd.mm.yy; nullopt when the text is not such a date or its year
 // lies outside 1930-2029, the years two digits stand for.
 std::optional<QString> checkedFlightDate(const QString& text);
+// The same date as a date.
+std::optional<QDate> checkedFlightDay(const QString& text);
 
 // Asks for the flight date (today, or a typed date asked again until it reads as a date) and
 // puts it as dd.mm.yy into txtDate, FlightDate and CaptionMonth. Cancel leaves the date empty.

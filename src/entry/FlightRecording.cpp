@@ -9,6 +9,7 @@
 #include "entry/FlightEntry.h"
 #include "logbook/LogbookFile.h"
 
+#include <charconv>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -34,11 +35,12 @@ Result<std::optional<double>> countField(const QString& text, const QString& nam
 // Whole minutes of a time the calculation shows as hours, a full stop and two minute digits
 // ("1.05", "10.05").
 std::optional<int> minutesOfShownTime(const QString& text) {
-    const auto parts = text.trimmed().split(u'.');
-    if (parts.size() != 2 || parts[0].isEmpty() || parts[1].isEmpty()) return std::nullopt;
+    const QStringView shown = QStringView(text).trimmed();
+    const qsizetype point = shown.indexOf(u'.');
+    if (point <= 0 || point + 1 >= shown.size() || shown.indexOf(u'.', point + 1) >= 0) return std::nullopt;
     bool okHours = false, okMinutes = false;
-    const int hours = parts[0].toInt(&okHours);
-    const int minutes = parts[1].toInt(&okMinutes);
+    const int hours = shown.left(point).toInt(&okHours);
+    const int minutes = shown.mid(point + 1).toInt(&okMinutes);
     if (!okHours || !okMinutes || hours < 0 || minutes < 0 || hours > 100000) return std::nullopt;
     return hours * 60 + minutes;
 }
@@ -58,6 +60,16 @@ Status readCount(const EntryForm& form, const QString& name, const QString& capt
     if (!r) return r.error();
     into = r.value();
     return {};
+}
+
+// Visibility is single precision: 4.3 is written as 4.3, not as its nearest float 4.300000190734863.
+// The float's seven significant digits, read back as a double.
+double decimalOfFloat(float v) {
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, double(v), std::chars_format::general, 7);
+    double decimal = v;
+    std::from_chars(digits, written.ptr, decimal);
+    return decimal;
 }
 
 // A cloud boundary as the recording keeps it: the number the field starts with, none when empty.
@@ -81,11 +93,11 @@ Status prepareExerciseText(const EntryForm& form, SharedState& state, ReferenceT
 
 Result<Flight> flightFromForm(const EntryForm& form, const SharedState& state) {
     Flight f;
-    const auto checked = checkedFlightDate(form.txtDate);
-    if (!checked)
+    const auto date = checkedFlightDay(form.txtDate);
+    if (!date)
         return fieldError(u"Дата полёта (txtDate) «"_s + form.txtDate + u"» не читается как дата. "_s +
                           flightDateHint(QDate(2004, 9, 24)) + u". Полёт не записан."_s);
-    f.date = *parseDateText(*checked);
+    f.date = *date;
     const bool crew = form.optGavno;
 
     if (Status s = readCount(form, u"txtPol"_s, u"количество полётов"_s, f.flights); !s) return s.error();
@@ -128,8 +140,7 @@ Result<Flight> flightFromForm(const EntryForm& form, const SharedState& state) {
     f.cloudAmount = state.CloudAmount.value();
     f.cloudTop = cloudBoundary(form.txtHv);
     f.cloudBase = cloudBoundary(form.txtHn);
-    // Visibility is single precision: 4.3 is written as 4.3, not as its nearest float 4.300000190734863.
-    f.visibilityKm = QString::number(state.Visibility, 'g', 7).toDouble();
+    f.visibilityKm = decimalOfFloat(state.Visibility);
     return f;
 }
 

@@ -162,6 +162,31 @@ private slots:
             for (const CellRange& a : more)
                 one.add(a);
             QCOMPARE(all.addAll(more), refusedMore);
+            // Blocks pasted one under another below everything indexed, as a logbook grows: most
+            // clean, some with an area twice, a single cell, a gap of empty rows above, or a tall
+            // area reaching down into them.
+            int nextRow = 520;
+            for (int b = 0; b < 40; ++b) {
+                if (b == 12) {
+                    const CellRange tall(nextRow + 3, 6, nextRow + 90, 6);
+                    QCOMPARE(all.addAll({tall}), plainAdd(tall) ? std::vector<size_t>{} : std::vector<size_t>{0});
+                    one.add(tall);
+                }
+                if (pick(6) == 0) nextRow += 1 + pick(4);
+                const int rows = 1 + pick(3);
+                std::vector<CellRange> block;
+                for (int c = 0; c < 40; c += 3 + pick(2))
+                    block.emplace_back(nextRow, c, nextRow + pick(rows), c + 1 + pick(2));
+                if (pick(5) == 0) block.push_back(block[size_t(pick(int(block.size())))]);
+                if (pick(7) == 0) block.emplace_back(nextRow, 45, nextRow, 45);
+                std::vector<size_t> refusedBlock;
+                for (size_t i = 0; i < block.size(); ++i) {
+                    if (!plainAdd(block[i])) refusedBlock.push_back(i);
+                    one.add(block[i]);
+                }
+                QCOMPARE(all.addAll(block), refusedBlock);
+                nextRow += rows;
+            }
             for (int i = 0; i < 60; ++i) { // and removals, of exact areas and of everything in a block
                 if (i % 2 == 0 && !plain.empty()) {
                     const CellRange gone = plain[size_t(pick(int(plain.size())))];
@@ -179,8 +204,8 @@ private slots:
             for (MergeIndex* index : {&one, &all}) {
                 QCOMPARE(index->areas(), plain);
                 QCOMPARE(index->count(), int(plain.size()));
-                for (int probe = 0; probe < 300; ++probe) {
-                    const int r = pick(420), c = pick(256);
+                for (int probe = 0; probe < 600; ++probe) {
+                    const int r = pick(720), c = pick(256);
                     std::optional<CellRange> expected;
                     for (const CellRange& a : plain)
                         if (a.contains(r, c)) expected = a;

@@ -135,7 +135,55 @@ bool MergeIndex::add(const CellRange& area) {
     return true;
 }
 
+// Areas that all lie below every indexed row, as a block pasted under the last one when a logbook
+// grows, get runs of rows of their own: nothing indexed moves. False, and nothing changed, when
+// they do not, or when one of them would be refused: addAll then takes the general way.
+bool MergeIndex::appendBelowIndexedRows(const std::vector<CellRange>& areas) {
+    if (areas.empty() || stagedFrom_) return false;
+    const int firstNewRow = indexedRows();
+    int top = kMaxRows, bottom = -1;
+    for (const CellRange& a : areas) {
+        if (!a.isValid() || a.isSingleCell() || a.rowCount() > kTallAreaRows || a.firstRow < firstNewRow) return false;
+        top = std::min(top, a.firstRow);
+        bottom = std::max(bottom, a.lastRow);
+    }
+    // Each row of the span looks at every area: worth it for a block, not for areas strewn far apart.
+    constexpr size_t kMostWork = 1 << 14;
+    if (size_t(bottom - top + 1) * areas.size() > kMostWork) return false;
+    for (quint32 slot : tall_)
+        for (const CellRange& a : areas)
+            if (slots_[slot].intersects(a)) return false;
+
+    const auto firstSlot = static_cast<quint32>(slots_.size());
+    const auto areaOf = [&](quint32 slot) -> const CellRange& { return areas[slot - firstSlot]; };
+    std::vector<quint32> runs;     // the new rows' runs, one after another
+    std::vector<quint32> runEnds;  // where each row's run ends in `runs`, rows top..bottom
+    runs.reserve(areas.size() * 2);
+    runEnds.reserve(size_t(bottom - top + 1));
+    for (int r = top; r <= bottom; ++r) {
+        const auto begin = runs.size();
+        for (size_t i = 0; i < areas.size(); ++i)
+            if (areas[i].firstRow <= r && r <= areas[i].lastRow) runs.push_back(firstSlot + quint32(i));
+        std::sort(runs.begin() + std::ptrdiff_t(begin), runs.end(),
+                  [&](quint32 x, quint32 y) { return areaOf(x).firstCol < areaOf(y).firstCol; });
+        for (size_t k = begin + 1; k < runs.size(); ++k)
+            if (areaOf(runs[k - 1]).lastCol >= areaOf(runs[k]).firstCol) return false; // two of them overlap
+        runEnds.push_back(quint32(runs.size()));
+    }
+
+    for (const CellRange& a : areas)
+        slots_.push_back(Area::of(a));
+    const auto base = static_cast<quint32>(rowSlots_.size());
+    rowSlots_.insert(rowSlots_.end(), runs.begin(), runs.end());
+    rowStart_.resize(size_t(top) + 1, base); // rows between the indexed ones and the block stay empty
+    for (quint32 end : runEnds)
+        rowStart_.push_back(base + end);
+    count_ += static_cast<int>(areas.size());
+    return true;
+}
+
 std::vector<size_t> MergeIndex::addAll(const std::vector<CellRange>& areas) {
+    if (appendBelowIndexedRows(areas)) return {};
     std::vector<size_t> refused;
     // Each single add moves the index entries of the rows below; past a few dozen areas one rebuild
     // of the index costs less.

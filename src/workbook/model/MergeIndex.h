@@ -82,6 +82,7 @@ private:
     const quint32* firstAtOrRight(const quint32* begin, const quint32* end, int col) const;
     bool overlapsIndexed(const CellRange& area) const;
     void insertIntoRows(quint32 slot);
+    bool appendBelowIndexedRows(const std::vector<CellRange>& areas);
     // Drops the removed slots from the runs of rows fromRow onwards (one pass over those runs).
     void dropDeadFromRows(int fromRow);
     void rebuild(); // the runs of every live area, built in one pass; removed slots are let go
