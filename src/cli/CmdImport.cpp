@@ -186,8 +186,9 @@ int cmdImport(CliContext& ctx, const QStringList& args) {
             QJsonDocument(QJsonObject{{u"imported"_s, flights.size()}, {u"flights"_s, flights}})
                 .toJson(QJsonDocument::Indented));
     } else {
+        // One flush at the end, not a write for each of thousands of lines.
         for (const ImportedFlight& f : imported.value())
-            ctx.out << u"Строка "_s << f.line << u": "_s << recordedFlightText(f.recorded) << Qt::endl;
+            ctx.out << u"Строка "_s << f.line << u": "_s << recordedFlightText(f.recorded) << u'\n';
         ctx.out << u"Записано полётов: "_s << imported->size() << Qt::endl;
     }
     return ExitOk;
