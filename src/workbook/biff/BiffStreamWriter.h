@@ -47,9 +47,11 @@ public:
 
 private:
     // Room for `n` more bytes at the end of the stream. The buffer grows in large steps and the
-    // stream's length is kept apart: a record is a copy, not a QByteArray::resize of its own.
+    // stream's length is kept apart: a record is a copy, not a QByteArray::resize of its own. What
+    // reserve() set aside is used up before the buffer moves (a move holds the stream twice).
     char* append(qsizetype n) {
-        if (size_ + n > bytes_.size()) bytes_.resize(std::max(size_ + n, bytes_.size() + bytes_.size() / 2 + 4096));
+        if (size_ + n > bytes_.size())
+            bytes_.resize(std::max({size_ + n, bytes_.capacity(), bytes_.size() + bytes_.size() / 2 + 4096}));
         char* p = bytes_.data() + size_;
         size_ += n;
         return p;
