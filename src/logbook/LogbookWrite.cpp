@@ -96,9 +96,9 @@ Result<xls::Workbook> LogbookWrite::load() {
         bytes_ = std::move(again->bytes);
     }
     // The reader gets the only copy of the bytes, which goes once the workbook is read.
-    const QByteArray bytes = std::move(*bytes_);
+    QByteArray bytes = std::move(*bytes_);
     bytes_.reset();
-    return xls::readWorkbook(bytes);
+    return xls::readWorkbook(std::move(bytes));
 }
 
 LogbookFingerprint LogbookWrite::fingerprint() const {

@@ -1,3 +1,4 @@
+#include "support/GeneratedLogbook.h"
 #include "support/IndependentReaders.h"
 #include "workbook/biff/XlsReader.h"
 #include "workbook/biff/XlsSave.h"
@@ -127,6 +128,29 @@ class TestBiff8Writer : public QObject {
     Q_OBJECT
 
 private slots:
+    // Bytes handed over to the reader are let go as a big sheet is read; what is read stays the
+    // same, a second sheet that follows in the stream stays whole, and bytes the caller keeps a
+    // copy of are never touched.
+    void handedOverBytesReadTheSame() {
+        Workbook book = skyledger::test::generatedLogbook(2500);
+        Worksheet& numbers = book.addSheet(u"Числа"_s);
+        for (int r = 0; r < 9000; ++r)
+            for (int c = 0; c < 12; ++c)
+                numbers.setNumber(r, c, r / 3.0 + c); // a NUMBER record each, not a packed RK
+        const QByteArray bytes = writeWorkbook(book);
+        QVERIFY(bytes.size() > 3 * 1024 * 1024); // both sheets over the megabyte that is let go at once
+
+        const QByteArray kept = bytes;
+        const Result<Workbook> fromKept = readWorkbook(kept);
+        QVERIFY(fromKept.ok());
+        QVERIFY(kept == QByteArray(bytes.constData(), bytes.size()));
+        const Result<Workbook> handedOver = readWorkbook(QByteArray(bytes.constData(), bytes.size()));
+        QVERIFY(handedOver.ok());
+        QCOMPARE(handedOver->sheet(u"Числа"_s)->value(8999, 11).number, 8999 / 3.0 + 11);
+        QVERIFY(writeWorkbook(handedOver.value()) == writeWorkbook(fromKept.value()));
+        QVERIFY(writeWorkbook(handedOver.value()) == bytes);
+    }
+
     void xlrdReadsWhatWasSet() {
         if (!skyledger::test::xlrdAvailable()) QSKIP("python3-xlrd is not installed");
         QTemporaryDir dir;

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <functional>
 #include <map>
 #include <new>
 
@@ -137,6 +138,10 @@ public:
     WorkbookStreamReader(QByteArrayView stream, bool salvage) : stream_(stream), salvage_(salvage) {}
 
     const QStringList& problems() const { return problems_; }
+
+    // How bytes of the stream that are read for good are let go, a part at a time while a big sheet
+    // is read (the container's release); by default they are kept.
+    void releaseReadBytesWith(std::function<void(QByteArrayView)> release) { release_ = std::move(release); }
 
     // Notes a problem (`text` names it and its place); a strict read ends here.
     void flaw(const QString& text) {
@@ -534,7 +539,12 @@ private:
                      .arg(*globalsEnd_)
                      .arg(starts.front()));
         for (const SheetEntry& entry : sheetEntries_) {
-            const std::optional<qsizetype> end = readSheet(entry);
+            // A sheet's bytes may go as they are read, up to where another sheet's records begin.
+            qsizetype releaseLimit = stream_.size();
+            for (const SheetEntry& other : sheetEntries_)
+                if (&other != &entry && other.offset >= entry.offset)
+                    releaseLimit = std::min(releaseLimit, qsizetype(other.offset));
+            const std::optional<qsizetype> end = readSheet(entry, releaseLimit);
             if (!end) continue;
             const auto next = std::upper_bound(starts.begin(), starts.end(), entry.offset);
             if (next != starts.end()) {
@@ -551,7 +561,7 @@ private:
     }
 
     // Reads one sheet; returns where its records end, or nullopt when they could not be read to the end.
-    std::optional<qsizetype> readSheet(const SheetEntry& entry) {
+    std::optional<qsizetype> readSheet(const SheetEntry& entry, qsizetype releaseLimit) {
         Worksheet& sheet = book_.addSheet(entry.name);
         sheet.visibility = entry.state;
         sheet.sheetType = entry.type;
@@ -575,7 +585,7 @@ private:
         }
         const quint16 kind = bofVersion(bof) == BofVersion::Biff8 ? bofSubstreamType(bof) : 0;
         if (entry.type != 0 || kind != 0x0010) return keepWholeSubstream(sheet, bof, records);
-        SheetReader reader(*this, sheet);
+        SheetReader reader(*this, sheet, entry.offset, releaseLimit);
         return reader.read(records);
     }
 
@@ -624,7 +634,9 @@ private:
 
     class SheetReader {
     public:
-        SheetReader(WorkbookStreamReader& book, Worksheet& sheet) : book_(book), sheet_(sheet) {}
+        // The sheet's records start at `start`; the bytes read may be let go up to `releaseLimit`.
+        SheetReader(WorkbookStreamReader& book, Worksheet& sheet, qsizetype start, qsizetype releaseLimit)
+            : book_(book), sheet_(sheet), released_(start), releaseLimit_(releaseLimit) {}
 
         std::optional<qsizetype> read(BiffRecordStream& records) {
             const std::optional<qsizetype> end = readRecords(records);
@@ -654,7 +666,18 @@ private:
                 } catch (const BiffError& e) {
                     book_.flaw(u"%1 (%2)"_s.arg(e.detail(), sheetPlace(sheet_.name, r->offset)));
                 }
+                releaseReadBytes(records.pos());
             }
+        }
+
+        // Nothing of a record is kept as a view of the stream once it is handled: the bytes before
+        // `readTo` go a megabyte at a time.
+        void releaseReadBytes(qsizetype readTo) {
+            constexpr qsizetype kReleaseStep = 1 << 20;
+            const qsizetype upTo = std::min(readTo, releaseLimit_);
+            if (!book_.release_ || upTo - released_ < kReleaseStep) return;
+            book_.release_(book_.stream_.sliced(released_, upTo - released_));
+            released_ = upTo;
         }
 
         void reach(quint32 p) { place_ = std::max(place_, p); }
@@ -1348,6 +1371,8 @@ private:
         bool inConditionalFormat_ = false;
         static constexpr quint32 kNotInterned = UINT32_MAX;
         std::vector<quint32> sstTextIds_; // shared string number -> the sheet's text id, once interned
+        qsizetype released_ = 0;     // the stream's bytes before this have been let go
+        qsizetype releaseLimit_ = 0; // and those from here on belong to other sheets
     };
 
 public:
@@ -1357,6 +1382,7 @@ public:
 
 private:
     QByteArrayView stream_;
+    std::function<void(QByteArrayView)> release_;
     bool salvage_ = false;
     QStringList problems_;
     std::optional<qsizetype> globalsEnd_; // where the globals' EOF ends
@@ -1401,6 +1427,7 @@ Result<Workbook> readBook(QByteArray fileBytes, QStringList* problems) {
                          u"нет потока Workbook или Book"_s};
         }
         WorkbookStreamReader reader(*stream, salvage);
+        reader.releaseReadBytesWith([&](QByteArrayView part) { container->release(part); });
         // A stream that had to be left out would be missing from the file written back.
         for (const CfbSkippedStream& skipped : container->skippedStreams()) {
             QString name = skipped.path; // "\x05SummaryInformation": the control character is not shown
@@ -1479,6 +1506,10 @@ Result<QByteArray> readWorkbookFile(const QString& path) {
 
 Result<Workbook> readWorkbook(const QByteArray& fileBytes) {
     return readBook(fileBytes, nullptr);
+}
+
+Result<Workbook> readWorkbook(QByteArray&& fileBytes) {
+    return readBook(std::move(fileBytes), nullptr);
 }
 
 Result<Workbook> loadWorkbook(const QString& path) {

@@ -19,6 +19,8 @@ inline constexpr qint64 kMaxWorkbookFileBytes = 512LL * 1024 * 1024;
 // of its row block, counts that do not add up, a stream cut short) makes the file damaged, named with
 // the place it was met, so that nobody saves over a file that was read only in part.
 Result<Workbook> readWorkbook(const QByteArray& fileBytes);
+// The same for bytes handed over: the memory of what has been read goes while a big sheet is read.
+Result<Workbook> readWorkbook(QByteArray&& fileBytes);
 
 // The bytes of the workbook file at `path`: only a regular file of at most kMaxWorkbookFileBytes is
 // read; a folder, a device, a pipe and a bigger file are refused with a message saying what is there.
