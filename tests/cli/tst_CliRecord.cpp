@@ -147,6 +147,16 @@ private slots:
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains(u"строка 3"_s) && run.err.contains(u"999"_s), qPrintable(run.err));
         QVERIFY(test::fileBytes(logbook) == empty);
+        // A bad line far down, made while hundreds of lines before it are already written in memory.
+        QString longCsv = header;
+        for (int day = 0; day < 300; ++day)
+            longCsv += QDate(2004, 1, 1).addDays(day / 3).toString(u"dd.MM.yy"_s) +
+                     u",Л-39,1,00,5000,8,400,3000,1,,1,1,,1,5,4,5,\n"_s;
+        longCsv += u"05.05.04,Л-39,1,00,5000,8,400,3000,1,,1,1,,1,999,4,5,\n"_s;
+        run = test::runCli({u"import"_s, writeCsv(u"long.csv"_s, longCsv)}, dir.path());
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(u"строка 302"_s) && run.err.contains(u"999"_s), qPrintable(run.err));
+        QVERIFY(test::fileBytes(logbook) == empty);
 
         run = test::runCli({u"import"_s, writeCsv(u"header.csv"_s, u"txtDate,txtНет\n01.01.04,1\n"_s)},
                            dir.path());
