@@ -25,7 +25,8 @@ void runInParallel(int count, const std::function<void(int)>& task) {
         thread.join();
 }
 
-void runPipelined(int count, const std::function<bool(int)>& produce, const std::function<bool(int)>& consume) {
+void runPipelined(int count, const std::function<bool(int)>& produce,
+                  const std::function<bool(int)>& consume) {
     if (count <= 0) return;
     // How far the producer is: twice the number of indices produced, plus one once it has stopped.
     // The consumer is woken a batch at a time, not after every index: a wake-up costs more than a

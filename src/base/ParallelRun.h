@@ -13,6 +13,7 @@ void runInParallel(int count, const std::function<void(int)>& task);
 // later ones are still being produced. Either returning false ends the loop after that index:
 // produce(i) false still has consume(i) called (it may hold the reason), nothing later runs. The
 // two share only what produce(i) leaves for consume(i); an exception from produce is rethrown here.
-void runPipelined(int count, const std::function<bool(int)>& produce, const std::function<bool(int)>& consume);
+void runPipelined(int count, const std::function<bool(int)>& produce,
+                  const std::function<bool(int)>& consume);
 
 } // namespace skyledger

@@ -66,13 +66,15 @@ Result<Flight> flightOfLine(const CliContext& ctx, const QStringList& header, co
                      {}};
     EntryForm form;
     const auto [names, values] = filledCells(header, record.fields);
-    if (const QString why = fillEntryForm(ctx, names, values, form, state); !why.isEmpty()) return Error{why, {}};
+    if (const QString why = fillEntryForm(ctx, names, values, form, state); !why.isEmpty())
+        return Error{why, {}};
     ScriptedDialogs dialogs;
     const auto run = runCalculation(form, state, dialogs, tables);
     if (!run) return run.error();
     if (!form.cmdWriteEnabled) {
         QString why = u"после расчёта кнопка «Записать» недоступна"_s;
-        if (const auto& refusal = run->writeRefusal) why += u" ("_s + refusal->title + u": "_s + refusal->text + u")"_s;
+        if (const auto& refusal = run->writeRefusal)
+            why += u" ("_s + refusal->title + u": "_s + refusal->text + u")"_s;
         return Error{why + u"."_s, {}};
     }
     if (Status prepared = prepareExerciseText(form, state, tables); !prepared) return prepared.error();

@@ -41,6 +41,8 @@ struct FieldRule {
 };
 
 const QList<FieldRule>& fieldRules() {
+    // One rule a line, as a table reads.
+    // clang-format off
     static const QList<FieldRule> rules = {
         {u"txtTpolChas"_s, &EntryForm::txtTpolChas, u"Налёт, ч"_s, Reading::Strict, true, {}, Height::None, true, true},
         {u"txtTpolMin"_s, &EntryForm::txtTpolMin, u"Налёт, мин"_s, Reading::Strict, true, {}, Height::None, true, true},
@@ -59,6 +61,7 @@ const QList<FieldRule>& fieldRules() {
         {u"txtUpr"_s, &EntryForm::txtUpr, u"№ упр."_s, Reading::Strict, true, {}},
         {u"txtVzl"_s, &EntryForm::txtVzl, u"Взлётов при минимуме"_s, Reading::Strict, true, {}},
     };
+    // clang-format on
     return rules;
 }
 

@@ -101,9 +101,9 @@ QString calculateUnavailableReason(const EntryForm& form) {
 }
 
 bool updatesEntryState(const QString& name) {
-    static const QSet<QString> watched = {u"cboTyp"_s,      u"txtTpolChas"_s, u"txtTpolMin"_s, u"txtBal"_s,
-                                          u"txtHn"_s,       u"txtHpol"_s,     u"txtShtorkaO"_s, u"txtShtorkaZ"_s,
-                                          u"txtVidKm"_s,    u"optDSMU"_s,     u"optNSMU"_s,     u"optForward"_s,
+    static const QSet<QString> watched = {u"cboTyp"_s,   u"txtTpolChas"_s, u"txtTpolMin"_s,  u"txtBal"_s,
+                                          u"txtHn"_s,    u"txtHpol"_s,     u"txtShtorkaO"_s, u"txtShtorkaZ"_s,
+                                          u"txtVidKm"_s, u"optDSMU"_s,     u"optNSMU"_s,     u"optForward"_s,
                                           u"optBack"_s};
     return watched.contains(name);
 }

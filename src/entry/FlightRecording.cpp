@@ -66,7 +66,8 @@ Status readCount(const EntryForm& form, const QString& name, const QString& capt
 // The float's seven significant digits, read back as a double.
 double decimalOfFloat(float v) {
     char digits[32];
-    const auto written = std::to_chars(digits, digits + sizeof digits, double(v), std::chars_format::general, 7);
+    const auto written =
+        std::to_chars(digits, digits + sizeof digits, double(v), std::chars_format::general, 7);
     double decimal = v;
     std::from_chars(digits, written.ptr, decimal);
     return decimal;

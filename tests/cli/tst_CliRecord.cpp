@@ -151,7 +151,7 @@ private slots:
         QString longCsv = header;
         for (int day = 0; day < 300; ++day)
             longCsv += QDate(2004, 1, 1).addDays(day / 3).toString(u"dd.MM.yy"_s) +
-                     u",Л-39,1,00,5000,8,400,3000,1,,1,1,,1,5,4,5,\n"_s;
+                       u",Л-39,1,00,5000,8,400,3000,1,,1,1,,1,5,4,5,\n"_s;
         longCsv += u"05.05.04,Л-39,1,00,5000,8,400,3000,1,,1,1,,1,999,4,5,\n"_s;
         run = test::runCli({u"import"_s, writeCsv(u"long.csv"_s, longCsv)}, dir.path());
         QCOMPARE(run.status, 1);

@@ -169,7 +169,8 @@ private slots:
             for (int b = 0; b < 40; ++b) {
                 if (b == 12) {
                     const CellRange tall(nextRow + 3, 6, nextRow + 90, 6);
-                    QCOMPARE(all.addAll({tall}), plainAdd(tall) ? std::vector<size_t>{} : std::vector<size_t>{0});
+                    QCOMPARE(all.addAll({tall}),
+                             plainAdd(tall) ? std::vector<size_t>{} : std::vector<size_t>{0});
                     one.add(tall);
                 }
                 if (pick(6) == 0) nextRow += 1 + pick(4);

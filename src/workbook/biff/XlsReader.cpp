@@ -1371,8 +1371,8 @@ private:
         bool inConditionalFormat_ = false;
         static constexpr quint32 kNotInterned = UINT32_MAX;
         std::vector<quint32> sstTextIds_; // shared string number -> the sheet's text id, once interned
-        qsizetype released_ = 0;     // the stream's bytes before this have been let go
-        qsizetype releaseLimit_ = 0; // and those from here on belong to other sheets
+        qsizetype released_ = 0;          // the stream's bytes before this have been let go
+        qsizetype releaseLimit_ = 0;      // and those from here on belong to other sheets
     };
 
 public:

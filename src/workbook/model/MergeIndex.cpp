@@ -143,7 +143,8 @@ bool MergeIndex::appendBelowIndexedRows(const std::vector<CellRange>& areas) {
     const int firstNewRow = indexedRows();
     int top = kMaxRows, bottom = -1;
     for (const CellRange& a : areas) {
-        if (!a.isValid() || a.isSingleCell() || a.rowCount() > kTallAreaRows || a.firstRow < firstNewRow) return false;
+        if (!a.isValid() || a.isSingleCell() || a.rowCount() > kTallAreaRows || a.firstRow < firstNewRow)
+            return false;
         top = std::min(top, a.firstRow);
         bottom = std::max(bottom, a.lastRow);
     }
@@ -156,8 +157,8 @@ bool MergeIndex::appendBelowIndexedRows(const std::vector<CellRange>& areas) {
 
     const auto firstSlot = static_cast<quint32>(slots_.size());
     const auto areaOf = [&](quint32 slot) -> const CellRange& { return areas[slot - firstSlot]; };
-    std::vector<quint32> runs;     // the new rows' runs, one after another
-    std::vector<quint32> runEnds;  // where each row's run ends in `runs`, rows top..bottom
+    std::vector<quint32> runs;    // the new rows' runs, one after another
+    std::vector<quint32> runEnds; // where each row's run ends in `runs`, rows top..bottom
     runs.reserve(areas.size() * 2);
     runEnds.reserve(size_t(bottom - top + 1));
     for (int r = top; r <= bottom; ++r) {
