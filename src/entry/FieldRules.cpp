@@ -162,8 +162,8 @@ QList<FieldFault> checkEntryFields(const EntryForm& form, const std::optional<Ty
         const auto& high = values[ruleIndex(highName)];
         if (!low || !high || *low <= *high) return;
         if (zeroHighMeansNone && roundHalfEven(*high) == 0) return;
-        faults.append(fault(rules.at(ruleIndex(lowName)), lowWhat + numberText(*low) + u" м выше "_s + highWhat +
-                                                              numberText(*high) + u" м"_s));
+        faults.append(fault(rules.at(ruleIndex(lowName)), lowWhat + numberText(*low) + u" м выше "_s +
+                                                              highWhat + numberText(*high) + u" м"_s));
     };
     checkOrder(u"txtHmin"_s, u"txtHpol"_s, u"минимальная высота "_s, u"максимальной "_s, false);
     // A top of 0 is no top given, as the calculation reads it.
