@@ -121,6 +121,10 @@ Result<QList<ImportedFlight>> importFlights(const CliContext& ctx, QList<CsvReco
     FlightAppender appender(book.value());
     QList<ImportedFlight> imported;
     imported.reserve(lines);
+    // A line's fields go once its flight is written, and the growing logbook takes their memory.
+    // The list is made this call's own first: the other core reads it meanwhile, so it must not
+    // move when a line is cleared.
+    records.detach();
     std::optional<Error> refusal;
     const auto writeFlight = [&](int i) -> bool {
         const int line = records.at(i + 1).line;
@@ -133,6 +137,7 @@ Result<QList<ImportedFlight>> importFlights(const CliContext& ctx, QList<CsvReco
             return false;
         }
         imported.append({line, recorded.value()});
+        records[i + 1].fields = QStringList();
         return true;
     };
     runPipelined(static_cast<int>(lines), makeFlight, writeFlight);

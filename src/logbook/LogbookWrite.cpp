@@ -1,6 +1,7 @@
 #include "logbook/LogbookWrite.h"
 
 #include "base/FileReplace.h"
+#include "base/FreedMemory.h"
 #include "logbook/LogbookBackups.h"
 #include "workbook/biff/XlsReader.h"
 #include "workbook/biff/XlsSave.h"
@@ -115,6 +116,9 @@ Error LogbookWrite::changedMeanwhile() const {
 
 Result<LogbookSaved> LogbookWrite::save(const xls::Workbook& book, UndoRecord undo) {
     if (Status r = read(); !r) return r.error();
+    // The file is about to be built in memory whole: room freed since the load (the file's bytes
+    // read, an import's lines) goes back first, so the two are not counted together.
+    returnFreedMemory();
     // Another program (a spreadsheet program ignores our lock) may have saved since we read: that
     // is found out on the other core while the workbook is turned into bytes.
     const LogbookFingerprint seen = fingerprint();
