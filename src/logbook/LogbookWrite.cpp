@@ -139,16 +139,17 @@ Result<LogbookSaved> LogbookWrite::replaceLogbook(const QByteArray& fileBytes, U
                                                const LogbookFingerprint& seen, const Result<bool>& unchanged) {
     if (!unchanged) return unchanged.error();
     if (!unchanged.value()) return changedMeanwhile();
+    // The fingerprint of what is written is hashed on the other core while the copy and the file
+    // wait on the disk; a file of the same size needs it first.
+    std::shared_future<QByteArray> writtenHash =
+        std::async(std::launch::async, [fileBytes] { return contentHash(fileBytes); }).share();
     // Nothing to write when the file holds these bytes already (the totals of a period run again):
     // the file, its copies and the undo record stay as they are.
-    if (seen.exists && fileBytes.size() == seen.size && contentHash(fileBytes) == seen.hash) {
+    if (seen.exists && fileBytes.size() == seen.size && writtenHash.get() == seen.hash) {
         bytes_.reset();
         return LogbookSaved{std::nullopt, seen};
     }
 
-    // The fingerprint of what is written is hashed meanwhile: the copy and the file wait on the disk.
-    std::future<QByteArray> writtenHash =
-        std::async(std::launch::async, [fileBytes] { return contentHash(fileBytes); });
     LogbookSaved saved;
     if (seen.exists) {
         auto kept = keepBackup(path_, seen.hash, clock()());

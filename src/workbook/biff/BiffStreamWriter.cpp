@@ -43,32 +43,20 @@ void BiffStreamWriter::record(quint16 type, QByteArrayView data) {
     qsizetype offset = 0;
     do {
         const qsizetype chunk = std::min(MaxRecordData, data.size() - offset);
-        const quint16 id = offset == 0 ? type : rec::Continue;
-        char* p = append(4 + chunk);
-        p[0] = char(id & 0xFF);
-        p[1] = char(id >> 8);
-        p[2] = char(chunk & 0xFF);
-        p[3] = char(chunk >> 8);
-        if (chunk > 0) std::memcpy(p + 4, data.data() + offset, size_t(chunk));
+        char* p = appendRecord(offset == 0 ? type : rec::Continue, chunk);
+        if (chunk > 0) std::memcpy(p, data.data() + offset, size_t(chunk));
         offset += chunk;
     } while (offset < data.size());
 }
 
 qsizetype BiffStreamWriter::placeholder(quint16 type, qsizetype length) {
-    char* p = append(4 + length);
-    p[0] = char(type & 0xFF);
-    p[1] = char(type >> 8);
-    p[2] = char(length & 0xFF);
-    p[3] = char(length >> 8);
-    std::memset(p + 4, 0, size_t(length));
+    std::memset(appendRecord(type, length), 0, size_t(length));
     return size_ - length;
 }
 
 void BiffStreamWriter::patch32(qsizetype at, quint32 value) {
     Q_ASSERT(at >= 0 && at + 4 <= size_);
-    char* p = bytes_.data() + at;
-    for (int i = 0; i < 4; ++i)
-        p[i] = char((value >> (8 * i)) & 0xFF);
+    ByteWriter(bytes_).patch32(at, value);
 }
 
 void BiffStreamWriter::sharedStrings(const QStringList& strings, quint32 totalReferences) {

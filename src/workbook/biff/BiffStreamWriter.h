@@ -56,6 +56,15 @@ private:
         size_ += n;
         return p;
     }
+    // A record's header (its type and a body of `length` bytes) at the end; returns where the body goes.
+    char* appendRecord(quint16 type, qsizetype length) {
+        char* p = append(4 + length);
+        p[0] = char(type & 0xFF);
+        p[1] = char(type >> 8);
+        p[2] = char(length & 0xFF);
+        p[3] = char(length >> 8);
+        return p + 4;
+    }
 
     QByteArray bytes_; // the stream up to size_; room not yet written beyond it
     qsizetype size_ = 0;

@@ -65,6 +65,19 @@ template <typename T> T& slotAt(std::vector<T>& items, size_t at) {
     return items[at];
 }
 
+// The cell at `col` of a row's cells; one not stored yet becomes a blank with the format
+// `formatOfNew` gives.
+template <typename F> Cell& storedCellAt(std::vector<Cell>& cells, int col, F&& formatOfNew) {
+    Q_ASSERT(col >= 0 && col < kMaxColumns);
+    Cell& c = slotAt(cells, static_cast<size_t>(col));
+    if (!c.exists()) {
+        c = Cell{};
+        c.format = formatOfNew();
+        c.stored = 1;
+    }
+    return c;
+}
+
 } // namespace
 
 Worksheet::Row& Worksheet::rowStorage(int r) {
@@ -73,14 +86,7 @@ Worksheet::Row& Worksheet::rowStorage(int r) {
 }
 
 Cell& Worksheet::touchCell(int row, int col) {
-    Q_ASSERT(col >= 0 && col < kMaxColumns);
-    Cell& c = slotAt(rowStorage(row).cells, static_cast<size_t>(col));
-    if (!c.exists()) {
-        c = Cell{};
-        c.format = emptyFormatId(row, col);
-        c.stored = 1;
-    }
-    return c;
+    return storedCellAt(rowStorage(row).cells, col, [&] { return emptyFormatId(row, col); });
 }
 
 void Worksheet::reserveCells(int row, int columns) {
@@ -246,14 +252,8 @@ quint16 Worksheet::emptyFormatId(int row, int col) const {
 }
 
 void Worksheet::setFormatId(int row, int col, quint16 id) {
-    Q_ASSERT(col >= 0 && col < kMaxColumns);
     // A new cell takes `id` at once: the format its position would show is not needed.
-    Cell& c = slotAt(rowStorage(row).cells, static_cast<size_t>(col));
-    if (!c.exists()) {
-        c = Cell{};
-        c.stored = 1;
-    }
-    c.format = id;
+    storedCellAt(rowStorage(row).cells, col, [id] { return id; }).format = id;
 }
 
 RowInfo& Worksheet::row(int r) {
