@@ -1,6 +1,8 @@
 #include "cli/Cli.h"
 #include "cli/CliPainting.h"
 
+#include "base/ProcessMemory.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,7 @@ using namespace Qt::StringLiterals;
 // skyledger-cli starts with QtCore alone; a command that paints runs in skyledger-cli-paint beside
 // it, with the same arguments, standard streams and exit status.
 int main(int argc, char** argv) {
+    skyledger::prepareHeapForBigFiles();
     QCoreApplication app(argc, argv);
     if (!skyledger::cli::commandPaints(QCoreApplication::arguments().mid(1)))
         return skyledger::cli::runCliProcess();

@@ -1,7 +1,7 @@
 #include "logbook/LogbookWrite.h"
 
 #include "base/FileReplace.h"
-#include "base/FreedMemory.h"
+#include "base/ProcessMemory.h"
 #include "logbook/LogbookBackups.h"
 #include "workbook/biff/XlsReader.h"
 #include "workbook/biff/XlsSave.h"
