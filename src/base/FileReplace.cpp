@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -27,7 +28,7 @@ namespace {
 const QString kTemporaryMark = u".tmp-"_s;
 constexpr int kRandomLength = 6;
 
-QString temporaryPath(const QFileInfo& target) {
+QString newTemporaryPath(const QFileInfo& target) {
     static const QString letters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"_s;
     QString suffix;
     for (int i = 0; i < kRandomLength; ++i)
@@ -57,11 +58,12 @@ Error replaceError(const QFileInfo& target, bool existed, int errorNumber, const
 #ifdef Q_OS_UNIX
 
 // Writes everything or reports the errno of the write that failed.
-int writeAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
+int writeAll(int fd, QByteArrayView bytes, std::optional<qint64> offset = std::nullopt) {
+    const char* data = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        const ssize_t n =
+            offset ? ::pwrite(fd, data, size_t(left), off_t(*offset)) : ::write(fd, data, size_t(left));
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno;
@@ -69,6 +71,7 @@ int writeAll(int fd, const QByteArray& bytes) {
         if (n == 0) return ENOSPC;
         data += n;
         left -= n;
+        if (offset) *offset += n;
     }
     return 0;
 }
@@ -82,72 +85,141 @@ void syncFolder(const QString& folder) {
     ::close(fd);
 }
 
-Status replaceFilePosix(const QFileInfo& target, const QByteArray& bytes) {
+#endif
+
+} // namespace
+
+Result<FileReplacement> FileReplacement::begin(const QString& path) {
+    // A link keeps pointing at the logbook: its target is what gets replaced.
+    QFileInfo target(path);
+    if (target.isSymLink() && !target.canonicalFilePath().isEmpty())
+        target = QFileInfo(target.canonicalFilePath());
+    // A file marked read-only is left as it is, and the user is told it is the file, not the folder:
+    // the rename would replace it all the same.
+    if (target.exists() && !target.isWritable())
+        return Error{
+            u"Не удаётся сохранить файл «%1»: файл только для чтения. Прежний файл не изменён."_s.arg(
+                target.fileName()),
+            {}};
+#ifdef Q_OS_UNIX
     const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
     struct stat old {};
     const bool existed = ::stat(targetName.constData(), &old) == 0;
-
     QString tempPath;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempPath = temporaryPath(target);
+        tempPath = newTemporaryPath(target);
         fd = ::open(QFile::encodeName(tempPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return replaceError(target, existed, errno, u"создание временного файла"_s);
-    const QByteArray tempName = QFile::encodeName(tempPath);
-    const auto fail = [&](int errorNumber, const QString& step) -> Status {
-        if (fd >= 0) ::close(fd);
-        ::unlink(tempName.constData());
-        return replaceError(target, existed, errorNumber, step);
-    };
-
+    FileReplacement replacement(target, existed, tempPath);
+    replacement.fd_ = fd;
     if (existed) {
         // Another owner's file stays theirs when we may do that (root, or the same owner).
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) { /* not allowed: the file becomes ours */ }
-        if (::fchmod(fd, old.st_mode & 07777) != 0) return fail(errno, u"права временного файла"_s);
+        if (::fchmod(fd, old.st_mode & 07777) != 0)
+            return replacement.fail(errno, u"права временного файла"_s).error();
     }
-    if (const int e = writeAll(fd, bytes)) return fail(e, u"запись"_s);
-    // Some file systems report a full disk only when the data is flushed.
-    if (::fsync(fd) != 0) return fail(errno, u"сброс на диск"_s);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return fail(errno, u"закрытие"_s);
-    if (::rename(tempName.constData(), targetName.constData()) != 0) return fail(errno, u"переименование"_s);
-    syncFolder(target.absolutePath());
-    return Status::success();
-}
-
+    return replacement;
 #else
-
-Status replaceFilePortable(const QFileInfo& target, const QByteArray& bytes) {
     const bool existed = target.exists();
-    const QString tempPath = temporaryPath(target);
-    QFile file(tempPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return replaceError(target, existed, EACCES, file.errorString());
-    const auto fail = [&](int errorNumber) -> Status {
-        const QString why = file.errorString();
-        file.close();
-        QFile::remove(tempPath);
-        return replaceError(target, existed, errorNumber, why);
-    };
-    if (file.write(bytes) != bytes.size()) return fail(ENOSPC);
-    if (!file.flush() || ::_commit(file.handle()) != 0) return fail(ENOSPC);
-    file.close();
-    if (existed) QFile::setPermissions(tempPath, QFile::permissions(target.absoluteFilePath()));
-    std::error_code ec;
-    std::filesystem::rename(tempPath.toStdWString(), target.absoluteFilePath().toStdWString(), ec);
-    if (ec) {
-        QFile::remove(tempPath);
-        return replaceError(target, existed, ec.value(), QString::fromLocal8Bit(ec.message()));
+    FileReplacement replacement(target, existed, newTemporaryPath(target));
+    replacement.file_ = std::make_unique<QFile>(replacement.tempPath_);
+    if (!replacement.file_->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        const Error error = replaceError(target, existed, EACCES, replacement.file_->errorString());
+        replacement.file_.reset();
+        return error;
     }
+    return replacement;
+#endif
+}
+
+FileReplacement::FileReplacement(QFileInfo target, bool existed, QString tempPath)
+    : target_(std::move(target)), existed_(existed), tempPath_(std::move(tempPath)) {}
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : target_(std::move(other.target_)), existed_(other.existed_), tempPath_(std::move(other.tempPath_)),
+      size_(other.size_), finished_(other.finished_), failed_(std::move(other.failed_)) {
+#ifdef Q_OS_UNIX
+    fd_ = std::exchange(other.fd_, -1);
+#else
+    file_ = std::move(other.file_);
+#endif
+    other.finished_ = true;
+}
+
+FileReplacement::~FileReplacement() {
+    if (!finished_) discard();
+}
+
+void FileReplacement::discard() {
+    finished_ = true;
+#ifdef Q_OS_UNIX
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    ::unlink(QFile::encodeName(tempPath_).constData());
+#else
+    if (file_) file_->close();
+    file_.reset();
+    QFile::remove(tempPath_);
+#endif
+}
+
+Status FileReplacement::fail(int errorNumber, const QString& step) {
+    discard();
+    failed_ = replaceError(target_, existed_, errorNumber, step);
+    return *failed_;
+}
+
+Status FileReplacement::append(QByteArrayView bytes) {
+    if (failed_) return *failed_;
+    Q_ASSERT(!finished_);
+#ifdef Q_OS_UNIX
+    if (const int e = writeAll(fd_, bytes)) return fail(e, u"запись"_s);
+#else
+    if (file_->write(bytes.data(), bytes.size()) != bytes.size()) return fail(ENOSPC, file_->errorString());
+#endif
+    size_ += bytes.size();
     return Status::success();
 }
 
+Status FileReplacement::writeAt(qint64 offset, QByteArrayView bytes) {
+    if (failed_) return *failed_;
+    Q_ASSERT(!finished_ && offset >= 0 && offset + bytes.size() <= size_);
+#ifdef Q_OS_UNIX
+    if (const int e = writeAll(fd_, bytes, offset)) return fail(e, u"запись"_s);
+#else
+    const qint64 end = file_->pos();
+    if (!file_->seek(offset) || file_->write(bytes.data(), bytes.size()) != bytes.size() || !file_->seek(end))
+        return fail(ENOSPC, file_->errorString());
 #endif
+    return Status::success();
+}
 
-} // namespace
+Status FileReplacement::commit() {
+    if (failed_) return *failed_;
+    Q_ASSERT(!finished_);
+#ifdef Q_OS_UNIX
+    // Some file systems report a full disk only when the data is flushed.
+    if (::fsync(fd_) != 0) return fail(errno, u"сброс на диск"_s);
+    if (::close(std::exchange(fd_, -1)) != 0) return fail(errno, u"закрытие"_s);
+    if (::rename(QFile::encodeName(tempPath_).constData(),
+                 QFile::encodeName(target_.absoluteFilePath()).constData()) != 0)
+        return fail(errno, u"переименование"_s);
+    finished_ = true;
+    syncFolder(target_.absolutePath());
+#else
+    if (!file_->flush() || ::_commit(file_->handle()) != 0) return fail(ENOSPC, file_->errorString());
+    file_->close();
+    file_.reset();
+    if (existed_) QFile::setPermissions(tempPath_, QFile::permissions(target_.absoluteFilePath()));
+    std::error_code ec;
+    std::filesystem::rename(tempPath_.toStdWString(), target_.absoluteFilePath().toStdWString(), ec);
+    if (ec) return fail(ec.value(), QString::fromLocal8Bit(ec.message()));
+    finished_ = true;
+#endif
+    return Status::success();
+}
 
 Status linkFileDurably(const QString& existing, const QString& linkPath) {
     QFileInfo source(existing);
@@ -174,20 +246,10 @@ Status linkFileDurably(const QString& existing, const QString& linkPath) {
 }
 
 Status replaceFile(const QString& path, const QByteArray& bytes) {
-    // A link keeps pointing at the logbook: its target is what gets replaced.
-    QFileInfo target(path);
-    if (target.isSymLink() && !target.canonicalFilePath().isEmpty()) target = QFileInfo(target.canonicalFilePath());
-    // A file marked read-only is left as it is, and the user is told it is the file, not the folder:
-    // the rename below would replace it all the same.
-    if (target.exists() && !target.isWritable())
-        return Error{u"Не удаётся сохранить файл «%1»: файл только для чтения. Прежний файл не изменён."_s.arg(
-                         target.fileName()),
-                     {}};
-#ifdef Q_OS_UNIX
-    return replaceFilePosix(target, bytes);
-#else
-    return replaceFilePortable(target, bytes);
-#endif
+    auto replacement = FileReplacement::begin(path);
+    if (!replacement) return replacement.error();
+    if (Status written = replacement->append(bytes); !written) return written;
+    return replacement->commit();
 }
 
 bool isOwnTemporaryName(const QString& fileName, const QString& targetName) {

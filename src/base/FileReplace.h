@@ -1,9 +1,16 @@
 #pragma once
 
+#include "base/ByteSink.h"
 #include "base/Result.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
+
+#include <memory>
+#include <optional>
+
+class QFile;
 
 namespace skyledger {
 
@@ -13,6 +20,46 @@ namespace skyledger {
 // and the folder is synced. A rewrite keeps the old file's permissions and, where allowed, its owner.
 // A full disk gives an error that says so.
 Status replaceFile(const QString& path, const QByteArray& bytes);
+
+// The same, for bytes made while they are written: a new version of the file at a path, written
+// beside it under our temporary name and put in its place in one step by commit(). Until then the
+// old file stays as it was, byte for byte; a replacement dropped without commit() (or one whose
+// write failed) leaves nothing behind. After the first failure every call gives that error again.
+class FileReplacement final : public ByteSink {
+public:
+    // Creates the temporary file; refused for a file marked read-only, with the messages of replaceFile.
+    static Result<FileReplacement> begin(const QString& path);
+    FileReplacement(FileReplacement&& other) noexcept;
+    FileReplacement& operator=(FileReplacement&&) = delete;
+    ~FileReplacement() override;
+
+    Status append(QByteArrayView bytes) override;
+    Status writeAt(qint64 offset, QByteArrayView bytes) override;
+    qint64 size() const override { return size_; }
+
+    // The temporary file, to read back what was written before commit().
+    const QString& temporaryPath() const { return tempPath_; }
+    // Syncs the data to the disk, renames the temporary file over the path and syncs the folder.
+    Status commit();
+
+private:
+    FileReplacement(QFileInfo target, bool existed, QString tempPath);
+    // Gives up: the temporary file goes, and the error is kept for every later call.
+    Status fail(int errorNumber, const QString& step);
+    void discard();
+
+    QFileInfo target_;
+    bool existed_ = false;
+    QString tempPath_;
+    qint64 size_ = 0;
+    bool finished_ = false;
+    std::optional<Error> failed_;
+#ifdef Q_OS_UNIX
+    int fd_ = -1;
+#else
+    std::unique_ptr<QFile> file_;
+#endif
+};
 
 // Gives the file at `existing` (a link: its target) the second name `linkPath` on the same file
 // system without copying a byte, durably: the file's data and the new folder entry are synced. Refused

@@ -116,60 +116,88 @@ Error LogbookWrite::changedMeanwhile() const {
 
 Result<LogbookSaved> LogbookWrite::save(const xls::Workbook& book, UndoRecord undo) {
     if (Status r = read(); !r) return r.error();
-    // The file is about to be built in memory whole: room freed since the load (the file's bytes
-    // read, an import's lines) goes back first, so the two are not counted together.
+    // The file is about to be made: room freed since the load (the file's bytes read, an import's
+    // lines) goes back first, so the two are not counted together.
     returnFreedMemory();
-    // Another program (a spreadsheet program ignores our lock) may have saved since we read: that
-    // is found out on the other core while the workbook is turned into bytes.
-    const LogbookFingerprint seen = fingerprint();
-    auto checking = std::async(std::launch::async, [path = path_, seen] { return fileStillHolds(path, seen); });
-    auto bytes = xls::workbookFileBytes(book);
-    Result<bool> unchanged = checking.get();
-    if (!bytes) return bytes.error();
-    return replaceLogbook(bytes.value(), undo, seen, unchanged);
+    return replaceLogbook([&book](ByteSink& file) { return xls::writeWorkbookFile(book, file); }, undo);
 }
 
 Result<LogbookSaved> LogbookWrite::saveBytes(const QByteArray& fileBytes, UndoRecord undo) {
     if (Status r = read(); !r) return r.error();
-    const LogbookFingerprint seen = fingerprint();
-    return replaceLogbook(fileBytes, undo, seen, fileStillHolds(path_, seen));
+    return replaceLogbook([&fileBytes](ByteSink& file) { return file.append(fileBytes); }, undo);
 }
 
-Result<LogbookSaved> LogbookWrite::replaceLogbook(const QByteArray& fileBytes, UndoRecord undo,
-                                               const LogbookFingerprint& seen, const Result<bool>& unchanged) {
-    if (!unchanged) return unchanged.error();
-    if (!unchanged.value()) return changedMeanwhile();
-    // The fingerprint of what is written is hashed on the other core while the copy and the file
-    // wait on the disk; a file of the same size needs it first.
-    std::shared_future<QByteArray> writtenHash =
-        std::async(std::launch::async, [fileBytes] { return contentHash(fileBytes); }).share();
-    // Nothing to write when the file holds these bytes already (the totals of a period run again):
-    // the file, its copies and the undo record stay as they are.
-    if (seen.exists && fileBytes.size() == seen.size && writtenHash.get() == seen.hash) {
+Result<LogbookSaved> LogbookWrite::replaceLogbook(const std::function<Status(ByteSink&)>& writeFile,
+                                                  UndoRecord undo) {
+    const LogbookFingerprint seen = fingerprint();
+    // Another program (a spreadsheet program ignores our lock) may have saved since we read: that
+    // is found out on the other core while the new file is written.
+    auto checking =
+        std::async(std::launch::async, [path = path_, seen] { return fileStillHolds(path, seen); });
+    // The new file goes to the disk beside the logbook as it is made, and takes its place only at
+    // the end: until then the logbook is untouched.
+    auto replacement = FileReplacement::begin(path_);
+    if (!replacement) {
+        // Nothing can be written there (a read-only file or folder); a save that would not change a
+        // byte is still no failure, so the new file is made in memory to be compared.
+        MemorySink inMemory;
+        if (!seen.exists || !writeFile(inMemory) || inMemory.size() != seen.size) return replacement.error();
+        const Result<bool> unchanged = checking.get();
+        if (!unchanged || !unchanged.value() || contentHash(inMemory.take()) != seen.hash)
+            return replacement.error();
         bytes_.reset();
         return LogbookSaved{std::nullopt, seen};
     }
+    if (Status written = writeFile(replacement.value()); !written) return written.error();
+    const Result<bool> unchanged = checking.get();
+    if (!unchanged) return unchanged.error();
+    if (!unchanged.value()) return changedMeanwhile();
 
+    // The fingerprint of what was written, read back on the other core while the copy of the old
+    // file is kept; a file of the same size needs it first.
+    const qint64 size = replacement->size();
+    auto writtenHash = std::async(std::launch::async, [temp = replacement->temporaryPath()] {
+                           return fileContentHash(temp);
+                       }).share();
+    const auto hashOfWritten = [&writtenHash]() -> const Result<QByteArray>& { return writtenHash.get(); };
+    if (seen.exists && size == seen.size) {
+        if (!hashOfWritten()) return hashOfWritten().error();
+        // The file holds these bytes already (the totals of a period run again): the file, its
+        // copies and the undo record stay as they are, and the new file is dropped.
+        if (hashOfWritten().value() == seen.hash) {
+            bytes_.reset();
+            return LogbookSaved{std::nullopt, seen};
+        }
+    }
+
+    if (Status free = xls::refuseWhileOpenElsewhere(path_); !free) return free.error();
     LogbookSaved saved;
     if (seen.exists) {
         auto kept = keepBackup(path_, seen.hash, clock()());
         if (!kept) return kept.error();
         saved.backupId = kept.value();
     }
-    if (Status replaced = xls::saveWorkbookFile(fileBytes, path_); !replaced) {
-        // The copy equals the file that stays; it would only take room.
+    // A copy that equals the file that stays would only take room.
+    const auto dropBackup = [&] {
         if (saved.backupId)
             if (const auto b = findBackup(path_, *saved.backupId)) QFile::remove(b->path);
+    };
+    if (!hashOfWritten()) {
+        dropBackup();
+        return hashOfWritten().error();
+    }
+    if (Status replaced = replacement->commit(); !replaced) {
+        dropBackup();
         return replaced.error();
     }
     bytes_.reset();
-    saved.written = {true, fileBytes.size(), QFileInfo(path_).lastModified(), writtenHash.get()};
+    saved.written = {true, size, QFileInfo(path_).lastModified(), hashOfWritten().value()};
     seen_ = saved.written;
     seenHash_ = {};
 
     std::optional<LastWrite> last;
     if (undo == UndoRecord::Remember && saved.backupId)
-        last = LastWrite{*saved.backupId, fileBytes.size(), saved.written.hash};
+        last = LastWrite{*saved.backupId, size, saved.written.hash};
     // The logbook is written; a lost undo record only means undo will refuse.
     (void)writeLastWrite(path_, last);
     return saved;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ByteSink.h"
 #include "base/FileWriteLock.h"
 #include "base/Result.h"
 #include "workbook/model/Workbook.h"
@@ -72,9 +73,8 @@ private:
     QString path_;
     FileWriteLock lock_;
     Error changedMeanwhile() const;
-    // The save once the bytes are made and the file checked (`unchanged`: still as `seen`).
-    Result<LogbookSaved> replaceLogbook(const QByteArray& fileBytes, UndoRecord undo, const LogbookFingerprint& seen,
-                                     const Result<bool>& unchanged);
+    // The save: `writeFile` writes the new file's bytes beside the logbook, which then replaces it.
+    Result<LogbookSaved> replaceLogbook(const std::function<Status(ByteSink&)>& writeFile, UndoRecord undo);
 
     bool read_ = false;
     std::optional<QByteArray> bytes_; // the file as read, until load() hands it to the reader

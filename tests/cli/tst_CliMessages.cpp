@@ -76,6 +76,16 @@ private slots:
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains(u"файл только для чтения"_s), qPrintable(run.err));
         QVERIFY(!run.err.contains(u"папка"_s));
+
+        // Totals run again for the same period would not change a byte: no write, so no refusal.
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(test::runCli(QStringList{u"record"_s} + flight, program.path()).status, 0);
+        const QStringList totals{u"--today"_s, u"24.09.2004"_s, u"totals"_s, u"--period"_s,
+                                 u"current-year"_s};
+        QCOMPARE(test::runCli(totals, program.path()).status, 0);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        const auto again = test::runCli(totals, program.path());
+        QVERIFY2(again.status == 0, qPrintable(again.err));
     }
 
     // A refused run of totals says why on standard error; stdout carries results only.

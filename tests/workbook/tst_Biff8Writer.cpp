@@ -1,5 +1,7 @@
 #include "support/GeneratedLogbook.h"
 #include "support/IndependentReaders.h"
+#include "workbook/biff/BiffBytes.h"
+#include "workbook/biff/XlsAnchors.h"
 #include "workbook/biff/XlsReader.h"
 #include "workbook/biff/XlsSave.h"
 #include "workbook/biff/XlsWriter.h"
@@ -315,6 +317,30 @@ private slots:
         QCOMPARE(salvaged->problems.size(), qsizetype(1));
         QCOMPARE(salvaged->book.sheet(0).merges.areas(),
                  (std::vector<CellRange>{a1(u"A1:B1"), a1(u"A3:B4"), a1(u"G1:G9")}));
+    }
+
+    // A record of the later versions' range (0x08xx) repeats its own number first. A cell record whose
+    // number was damaged into that range is refused, not passed through unread with its value; a
+    // sound record of the range still is.
+    void aCellRecordDamagedIntoALaterVersionsNumberIsRefused() {
+        Workbook book;
+        Worksheet& sheet = book.addSheet(u"Лист1"_s);
+        sheet.setNumber(3, 2, 400);
+        QByteArray sheetExt;
+        ByteWriter ext(sheetExt);
+        ext.u16(0x0862);
+        ext.zeros(38);
+        sheet.records.push_back(RawRecord{0x0862, sheetExt, anchor::sheet::AfterWindow2});
+        QByteArray file = workbookFileBytes(book).value();
+        QVERIFY(readWorkbook(file).ok());
+
+        // RK, 10 bytes, row 3, column 2: its number 0x027E becomes 0x087E.
+        const QByteArray rk("\x7E\x02\x0A\x00\x03\x00\x02\x00", 8);
+        QCOMPARE(file.count(rk), 1);
+        file[file.indexOf(rk) + 1] = '\x08';
+        const Result<Workbook> damaged = readWorkbook(file);
+        QVERIFY(!damaged.ok());
+        QVERIFY2(damaged.error().text().contains(u"0x087e"_s), qPrintable(damaged.error().text()));
     }
 
     void libreOfficeConvertsOurFile() {

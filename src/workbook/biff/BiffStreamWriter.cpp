@@ -47,16 +47,57 @@ void BiffStreamWriter::record(quint16 type, QByteArrayView data) {
         if (chunk > 0) std::memcpy(p, data.data() + offset, size_t(chunk));
         offset += chunk;
     } while (offset < data.size());
+    drainIfFull();
 }
 
 qsizetype BiffStreamWriter::placeholder(quint16 type, qsizetype length) {
     std::memset(appendRecord(type, length), 0, size_t(length));
-    return size_ - length;
+    const qsizetype at = pos() - length;
+    drainIfFull();
+    return at;
 }
 
 void BiffStreamWriter::patch32(qsizetype at, quint32 value) {
-    Q_ASSERT(at >= 0 && at + 4 <= size_);
-    ByteWriter(bytes_).patch32(at, value);
+    Q_ASSERT(at >= 0 && at + 4 <= pos());
+    if (at >= drained_)
+        ByteWriter(bytes_).patch32(at - drained_, value);
+    else
+        latePatches_.emplace_back(at, value);
+}
+
+void BiffStreamWriter::drainHeld() {
+    // After a failure nothing more is sent; the stream is still counted, so offsets stay right.
+    if (!drainFailed_ && size_ > 0)
+        if (Status sent = drain_->append(QByteArrayView(bytes_.constData(), size_)); !sent)
+            drainFailed_ = sent.error();
+    drained_ += size_;
+    size_ = 0;
+}
+
+Status BiffStreamWriter::finish() {
+    if (!drain_) return Status::success();
+    drainHeld();
+    // Fields patched one after another (an INDEX record's offsets) go in one write.
+    QByteArray run;
+    qsizetype runStart = 0;
+    const auto writeRun = [&] {
+        if (run.isEmpty() || drainFailed_) return;
+        if (Status written = drain_->writeAt(drainStart_ + runStart, run); !written)
+            drainFailed_ = written.error();
+        run.clear();
+    };
+    for (const auto& [at, value] : latePatches_) {
+        if (run.isEmpty() || at != runStart + run.size()) {
+            writeRun();
+            run.clear();
+            runStart = at;
+        }
+        ByteWriter(run).u32(value);
+    }
+    writeRun();
+    latePatches_.clear();
+    if (drainFailed_) return *drainFailed_;
+    return Status::success();
 }
 
 void BiffStreamWriter::sharedStrings(const QStringList& strings, quint32 totalReferences) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ByteSink.h"
 #include "workbook/biff/BiffBytes.h"
 #include "workbook/biff/BiffRecordStream.h"
 
@@ -8,6 +9,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace skyledger::xls {
 
@@ -20,25 +24,41 @@ void appendUnicodeString(ByteWriter& out, const QString& text, bool shortCount =
 void appendUnicodeStringBody(ByteWriter& out, const QString& text);
 
 // Builds a workbook stream record by record, splitting long bodies into CONTINUE records.
+// Without a drain the stream is kept whole (bytes(), take()). With one, the finished records go to
+// it a megabyte at a time while the stream grows, so a big stream is never held whole, and finish()
+// sends the rest.
 class BiffStreamWriter {
 public:
-    qsizetype pos() const { return size_; }
-    // The stream so far (the room beyond it is let go).
+    explicit BiffStreamWriter(ByteSink* drain = nullptr)
+        : drain_(drain), drainStart_(drain ? drain->size() : 0) {}
+
+    // Offsets count from the stream's start, drained bytes included.
+    qsizetype pos() const { return drained_ + size_; }
+    // The stream so far (the room beyond it is let go); only without a drain.
     const QByteArray& bytes() {
+        Q_ASSERT(!drain_);
         bytes_.truncate(size_);
         return bytes_;
     }
     QByteArray take() {
+        Q_ASSERT(!drain_);
         bytes_.truncate(size_);
         size_ = 0;
         return std::move(bytes_);
     }
-    void reserve(qsizetype n) { bytes_.reserve(n); }
+    // Room for a stream of about `n` bytes (with a drain, for what is held between two drainings).
+    void reserve(qsizetype n) {
+        bytes_.reserve(drain_ ? std::min(n, kDrainStep + 2 * (MaxRecordData + 4)) : n);
+    }
 
     void record(quint16 type, QByteArrayView data);
     // Writes the header of a record whose body is patched in later; returns the body's offset.
     qsizetype placeholder(quint16 type, qsizetype length);
+    // A field of a drained part is written into the drain by finish().
     void patch32(qsizetype at, quint32 value);
+    // With a drain: sends what is left and the fields patched since they went; the drain's first
+    // failure (a full disk) is the result. Without one: nothing to do.
+    Status finish();
 
     // The shared string table (SST with CONTINUE; a string cut at a record boundary carries a fresh
     // option byte in the next record) followed by its EXTSST index.
@@ -46,6 +66,14 @@ public:
     void sharedStrings(const QStringList& strings, quint32 totalReferences);
 
 private:
+    static constexpr qsizetype kDrainStep = 1 << 20;
+
+    // Called between records: a full megabyte goes to the drain.
+    void drainIfFull() {
+        if (drain_ && size_ >= kDrainStep) drainHeld();
+    }
+    void drainHeld();
+
     // Room for `n` more bytes at the end of the stream. The buffer grows in large steps and the
     // stream's length is kept apart: a record is a copy, not a QByteArray::resize of its own. What
     // reserve() set aside is used up before the buffer moves (a move holds the stream twice).
@@ -66,8 +94,14 @@ private:
         return p + 4;
     }
 
-    QByteArray bytes_; // the stream up to size_; room not yet written beyond it
+    QByteArray bytes_; // the stream from drained_ up to drained_ + size_; room not yet written beyond it
     qsizetype size_ = 0;
+
+    ByteSink* drain_ = nullptr;
+    qint64 drainStart_ = 0;                                  // where the stream begins in the drain
+    qsizetype drained_ = 0;                                  // bytes of the stream already sent
+    std::vector<std::pair<qsizetype, quint32>> latePatches_; // fields of drained bytes, for finish()
+    std::optional<Error> drainFailed_;
 };
 
 } // namespace skyledger::xls

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -613,21 +614,36 @@ std::optional<QByteArray> CompoundFile::stream(const QString& path) const {
 }
 
 QByteArray CompoundFile::write(QList<CfbEntry> entries, const QByteArray& rootClsid) {
+    MemorySink sink;
+    qsizetype total = kHeaderSize;
+    for (const CfbEntry& e : entries)
+        total += e.data.size() + kHeaderSize;
+    sink.reserve(total + total / 64);
+    // Nothing in memory fails but the memory itself, which throws.
+    (void)write(sink, {}, {}, std::move(entries), rootClsid);
+    return sink.take();
+}
+
+Status CompoundFile::write(ByteSink& sink, const QString& leadingPath,
+                           const std::function<Status(ByteSink&)>& writeLeading, QList<CfbEntry> entries,
+                           const QByteArray& rootClsid) {
     constexpr quint32 sectorSize = 512;
     constexpr quint32 perFat = sectorSize / 4;
     constexpr quint32 perDifat = perFat - 1;
     constexpr quint32 entriesPerDirSector = sectorSize / kDirEntrySize;
 
     // The storage tree. Paths name their storages; a storage named by a path but missing from the
-    // list is created, and a later entry with the same path replaces an earlier one.
+    // list is created, and a later entry with the same path replaces an earlier one. The leading
+    // stream comes first and keeps its place.
     std::vector<Node> nodes(1);
     nodes[0].type = EntryType::Root;
     nodes[0].name = u"Root Entry"_s;
     nodes[0].clsid = rootClsid;
     std::map<QString, int> byPath; // upper-cased path -> node
-    for (CfbEntry& e : entries) {
-        const QStringList parts = e.path.split(u'/', Qt::SkipEmptyParts);
-        if (parts.isEmpty()) continue;
+    int leading = 0;               // the leading stream's node, 0 for none
+    const auto place = [&](const QString& path, bool isStorage) -> int {
+        const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+        if (parts.isEmpty()) return 0;
         int parent = 0;
         QString key;
         for (qsizetype i = 0; i < parts.size(); ++i) {
@@ -646,15 +662,22 @@ QByteArray CompoundFile::write(QList<CfbEntry> entries, const QByteArray& rootCl
                 id = found->second;
             }
             if (last) {
+                if (id == leading) return 0;
                 Node& node = nodes[size_t(id)];
                 node.name = name;
-                node.type = e.isStorage ? EntryType::Storage : EntryType::Stream;
-                node.data = e.isStorage ? QByteArray() : std::move(e.data);
-                node.clsid = e.clsid;
-                if (!e.isStorage) node.children.clear();
+                node.type = isStorage ? EntryType::Storage : EntryType::Stream;
+                if (!isStorage) node.children.clear();
             }
             parent = id;
         }
+        return parent;
+    };
+    if (writeLeading) leading = place(leadingPath, false);
+    for (CfbEntry& e : entries) {
+        const int id = place(e.path, e.isStorage);
+        if (id == 0) continue;
+        nodes[size_t(id)].data = e.isStorage ? QByteArray() : std::move(e.data);
+        nodes[size_t(id)].clsid = e.clsid;
     }
     // A stream that was later used as a storage in another path keeps its children out of the file.
     for (Node& node : nodes) {
@@ -665,12 +688,15 @@ QByteArray CompoundFile::write(QList<CfbEntry> entries, const QByteArray& rootCl
     // are the kind some Excel versions refuse, so we pad it the same way, with zero bytes. BIFF
     // readers (Excel's included) stop at the EOF that closes the last substream and never look at
     // the padding.
+    const auto isTopWorkbook = [&](size_t i) {
+        return std::find(nodes[0].children.begin(), nodes[0].children.end(), int(i)) !=
+                   nodes[0].children.end() &&
+               isWorkbookStream(nodes[i].name);
+    };
     for (size_t i = 1; i < nodes.size(); ++i) {
         Node& node = nodes[i];
-        if (node.type == EntryType::Stream && node.data.size() < qsizetype(kMiniStreamCutoff) &&
-            std::find(nodes[0].children.begin(), nodes[0].children.end(), int(i)) !=
-                nodes[0].children.end() &&
-            isWorkbookStream(node.name))
+        if (int(i) != leading && node.type == EntryType::Stream &&
+            node.data.size() < qsizetype(kMiniStreamCutoff) && isTopWorkbook(i))
             node.data.append(QByteArray(qsizetype(kMiniStreamCutoff) - node.data.size(), '\0'));
     }
 
@@ -679,13 +705,43 @@ QByteArray CompoundFile::write(QList<CfbEntry> entries, const QByteArray& rootCl
         if (node.type != EntryType::Stream) node.child = tree.build(node.children);
     }
 
+    // The header's place, then the leading stream as it is made: it starts at sector 0.
+    const auto zeros = [&sink](qint64 n) -> Status {
+        static const QByteArray block(kHeaderSize * 8, '\0');
+        while (n > 0) {
+            const qint64 step = std::min<qint64>(n, block.size());
+            if (Status s = sink.append(QByteArrayView(block.constData(), step)); !s) return s;
+            n -= step;
+        }
+        return Status::success();
+    };
+    const qint64 fileStart = sink.size();
+    if (Status s = zeros(kHeaderSize); !s) return s;
+    qint64 leadingSize = 0;
+    if (leading != 0) {
+        if (Status s = writeLeading(sink); !s) return s;
+        leadingSize = sink.size() - fileStart - kHeaderSize;
+        if (leadingSize < qint64(kMiniStreamCutoff) && isTopWorkbook(size_t(leading))) {
+            if (Status s = zeros(kMiniStreamCutoff - leadingSize); !s) return s;
+            leadingSize = kMiniStreamCutoff;
+        }
+        if (leadingSize > qint64(std::numeric_limits<quint32>::max()) - sectorSize)
+            return Error{u"Книга слишком велика для файла Excel 97-2003."_s, {}};
+        if (Status s = zeros((sectorSize - leadingSize % sectorSize) % sectorSize); !s) return s;
+    }
+    const auto sizeOf = [&](size_t i) {
+        return int(i) == leading ? leadingSize : qint64(nodes[i].data.size());
+    };
+    const auto isLarge = [&](size_t i) {
+        return nodes[i].type == EntryType::Stream && sizeOf(i) >= qint64(kMiniStreamCutoff);
+    };
+
     // The mini stream: every stream below the cutoff, each in whole 64-byte mini sectors.
     QByteArray miniStream;
     std::vector<quint32> miniFat;
     for (size_t i = 1; i < nodes.size(); ++i) {
         Node& node = nodes[i];
-        if (node.type != EntryType::Stream || node.data.isEmpty() ||
-            node.data.size() >= qsizetype(kMiniStreamCutoff))
+        if (int(i) == leading || node.type != EntryType::Stream || node.data.isEmpty() || isLarge(i))
             continue;
         const quint32 first = quint32(miniFat.size());
         const quint32 count = quint32((node.data.size() + kMiniSectorSize - 1) / kMiniSectorSize);
@@ -701,10 +757,8 @@ QByteArray CompoundFile::write(QList<CfbEntry> entries, const QByteArray& rootCl
     const quint32 miniFatSectors = sectorsFor(qint64(miniFat.size()) * 4);
     const quint32 miniStreamSectors = sectorsFor(miniStream.size());
     quint64 bigSectors = 0;
-    for (size_t i = 1; i < nodes.size(); ++i) {
-        if (nodes[i].type == EntryType::Stream && nodes[i].data.size() >= qsizetype(kMiniStreamCutoff))
-            bigSectors += sectorsFor(nodes[i].data.size());
-    }
+    for (size_t i = 1; i < nodes.size(); ++i)
+        if (isLarge(i)) bigSectors += sectorsFor(sizeOf(i));
     const quint64 dataSectors = dirSectors + miniFatSectors + miniStreamSectors + bigSectors;
 
     // The FAT has to cover itself and the DIFAT sectors that list it beyond the header's 109.
@@ -718,16 +772,11 @@ QByteArray CompoundFile::write(QList<CfbEntry> entries, const QByteArray& rootCl
         if (quint64(fatSectors) * perFat >= total) break;
         ++fatSectors;
     }
-    const quint64 totalSectors = dataSectors + fatSectors + difatSectors;
 
-    // Layout: FAT, DIFAT, directory, mini FAT, mini stream, then the large streams.
+    // Layout: the leading stream, the other large streams, the mini stream, the mini FAT, the
+    // directory, then the DIFAT and the FAT, which are known last.
     std::vector<quint32> fat(size_t(fatSectors) * perFat, kFreeSector);
     quint32 next = 0;
-    for (quint32 k = 0; k < fatSectors; ++k)
-        fat[next++] = kFatSector;
-    const quint32 difatStart = difatSectors ? next : kEndOfChain;
-    for (quint32 k = 0; k < difatSectors; ++k)
-        fat[next++] = kDifatSector;
     auto allocate = [&](quint32 count) {
         if (count == 0) return kEndOfChain;
         const quint32 first = next;
@@ -735,122 +784,97 @@ QByteArray CompoundFile::write(QList<CfbEntry> entries, const QByteArray& rootCl
             fat[next] = k + 1 == count ? kEndOfChain : next + 1;
         return first;
     };
-    const quint32 dirStart = allocate(dirSectors);
-    const quint32 miniFatStart = allocate(miniFatSectors);
+    if (leading != 0) nodes[size_t(leading)].start = allocate(sectorsFor(leadingSize));
+    const quint32 tailStart = next;
+    for (size_t i = 1; i < nodes.size(); ++i)
+        if (int(i) != leading && isLarge(i)) nodes[i].start = allocate(sectorsFor(sizeOf(i)));
     nodes[0].start = allocate(miniStreamSectors);
-    for (size_t i = 1; i < nodes.size(); ++i) {
-        Node& node = nodes[i];
-        if (node.type == EntryType::Stream && node.data.size() >= qsizetype(kMiniStreamCutoff))
-            node.start = allocate(sectorsFor(node.data.size()));
-    }
+    const quint32 miniFatStart = allocate(miniFatSectors);
+    const quint32 dirStart = allocate(dirSectors);
+    const quint32 difatStart = difatSectors ? next : kEndOfChain;
+    for (quint32 k = 0; k < difatSectors; ++k)
+        fat[next++] = kDifatSector;
+    const quint32 fatStart = next;
+    for (quint32 k = 0; k < fatSectors; ++k)
+        fat[next++] = kFatSector;
 
-    auto sectorOffset = [](quint32 sector) { return qsizetype(sector + 1) * sectorSize; };
-    const qsizetype fileSize = qsizetype(sectorSize) * qsizetype(totalSectors + 1);
+    // Everything after the leading stream is built here; offsets count from its first sector.
+    QByteArray tail(qsizetype(next - tailStart) * sectorSize, '\0');
+    auto at = [tailStart](quint32 sector) { return qsizetype(sector - tailStart) * sectorSize; };
 
-    // The biggest large stream, when nobody else holds its bytes, is moved into place within its own
-    // buffer and the file is built around it; otherwise every stream is copied into a new buffer.
-    size_t inPlace = 0;
     for (size_t i = 1; i < nodes.size(); ++i) {
         const Node& node = nodes[i];
-        if (node.type == EntryType::Stream && node.data.size() >= qsizetype(kMiniStreamCutoff) &&
-            node.data.isDetached() && (inPlace == 0 || node.data.size() > nodes[inPlace].data.size()))
-            inPlace = i;
+        if (int(i) != leading && isLarge(i))
+            std::memcpy(tail.data() + at(node.start), node.data.constData(), size_t(node.data.size()));
     }
-    QByteArray out;
-    qsizetype inPlaceSize = 0;
-    if (inPlace != 0) {
-        inPlaceSize = nodes[inPlace].data.size();
-        const qsizetype at = sectorOffset(nodes[inPlace].start);
-        out = std::move(nodes[inPlace].data);
-        out.resize(fileSize);
-        std::memmove(out.data() + at, out.constData(), size_t(inPlaceSize));
-        std::memset(out.data(), 0, size_t(at));
-        std::memset(out.data() + at + inPlaceSize, 0, size_t(fileSize - at - inPlaceSize));
-    } else {
-        out = QByteArray(fileSize, '\0');
-    }
-    auto streamSize = [&](size_t i) { return i == inPlace ? inPlaceSize : nodes[i].data.size(); };
-
-    // Header.
-    std::memcpy(out.data(), kSignature, 8);
-    put16(out, 0x18, 0x003E);
-    put16(out, 0x1A, 3);
-    put16(out, 0x1C, 0xFFFE);
-    put16(out, 0x1E, 9);
-    put16(out, 0x20, 6);
-    put32(out, 0x2C, fatSectors);
-    put32(out, 0x30, dirStart);
-    put32(out, 0x38, kMiniStreamCutoff);
-    put32(out, 0x3C, miniFatStart);
-    put32(out, 0x40, miniFatSectors);
-    put32(out, 0x44, difatStart);
-    put32(out, 0x48, difatSectors);
-    for (int i = 0; i < kHeaderDifatEntries; ++i)
-        put32(out, 0x4C + 4 * i, quint32(i) < fatSectors ? quint32(i) : kFreeSector);
-
-    // DIFAT sectors: 127 FAT sector numbers each, then the next DIFAT sector.
-    for (quint32 d = 0; d < difatSectors; ++d) {
-        const qsizetype base = sectorOffset(difatStart + d);
-        for (quint32 k = 0; k < perDifat; ++k) {
-            const quint32 fatIndex = kHeaderDifatEntries + d * perDifat + k;
-            put32(out, base + 4 * k, fatIndex < fatSectors ? fatIndex : kFreeSector);
-        }
-        put32(out, base + 4 * perDifat, d + 1 == difatSectors ? kEndOfChain : difatStart + d + 1);
-    }
-
-    // FAT.
-    for (size_t k = 0; k < fat.size(); ++k)
-        put32(out, sectorOffset(0) + qsizetype(k) * 4, fat[k]);
+    if (!miniStream.isEmpty())
+        std::memcpy(tail.data() + at(nodes[0].start), miniStream.constData(), size_t(miniStream.size()));
+    for (size_t k = 0; k < miniFatSectors * size_t(perFat); ++k)
+        put32(tail, at(miniFatStart) + qsizetype(k) * 4, k < miniFat.size() ? miniFat[k] : kFreeSector);
 
     // Directory: the nodes in creation order, then unused entries.
     for (quint32 k = 0; k < dirSectors * entriesPerDirSector; ++k) {
-        const qsizetype base = sectorOffset(dirStart + k / entriesPerDirSector) +
-                               qsizetype(k % entriesPerDirSector) * kDirEntrySize;
+        const qsizetype base =
+            at(dirStart + k / entriesPerDirSector) + qsizetype(k % entriesPerDirSector) * kDirEntrySize;
         if (k >= nodes.size()) {
-            put32(out, base + 68, kNoStream);
-            put32(out, base + 72, kNoStream);
-            put32(out, base + 76, kNoStream);
+            put32(tail, base + 68, kNoStream);
+            put32(tail, base + 72, kNoStream);
+            put32(tail, base + 76, kNoStream);
             continue;
         }
         const Node& node = nodes[k];
         for (qsizetype c = 0; c < node.name.size(); ++c)
-            put16(out, base + 2 * c, node.name[c].unicode());
-        put16(out, base + 64, quint16((node.name.size() + 1) * 2));
-        out[base + 66] = char(node.type);
-        out[base + 67] = char(k == 0 ? Color::Black : node.color);
-        put32(out, base + 68, k == 0 ? kNoStream : node.left);
-        put32(out, base + 72, k == 0 ? kNoStream : node.right);
-        put32(out, base + 76, node.type == EntryType::Stream ? kNoStream : node.child);
-        if (node.clsid.size() == 16) std::memcpy(out.data() + base + 80, node.clsid.constData(), 16);
+            put16(tail, base + 2 * c, node.name[c].unicode());
+        put16(tail, base + 64, quint16((node.name.size() + 1) * 2));
+        tail[base + 66] = char(node.type);
+        tail[base + 67] = char(k == 0 ? Color::Black : node.color);
+        put32(tail, base + 68, k == 0 ? kNoStream : node.left);
+        put32(tail, base + 72, k == 0 ? kNoStream : node.right);
+        put32(tail, base + 76, node.type == EntryType::Stream ? kNoStream : node.child);
+        if (node.clsid.size() == 16) std::memcpy(tail.data() + base + 80, node.clsid.constData(), 16);
         quint32 start = 0;
         quint32 size = 0;
         if (node.type == EntryType::Root) {
             start = nodes[0].start;
             size = quint32(miniStream.size());
         } else if (node.type == EntryType::Stream) {
-            start = streamSize(k) == 0 ? kEndOfChain : node.start;
-            size = quint32(streamSize(k));
+            start = sizeOf(k) == 0 ? kEndOfChain : node.start;
+            size = quint32(sizeOf(k));
         }
-        put32(out, base + 116, start);
-        put32(out, base + 120, size);
+        put32(tail, base + 116, start);
+        put32(tail, base + 120, size);
     }
 
-    // Mini FAT and mini stream.
-    for (size_t k = 0; k < miniFatSectors * size_t(perFat); ++k)
-        put32(out, sectorOffset(miniFatStart) + qsizetype(k) * 4,
-              k < miniFat.size() ? miniFat[k] : kFreeSector);
-    if (!miniStream.isEmpty())
-        std::memcpy(out.data() + sectorOffset(nodes[0].start), miniStream.constData(),
-                    size_t(miniStream.size()));
-
-    // Large streams, each in consecutive sectors.
-    for (size_t i = 1; i < nodes.size(); ++i) {
-        const Node& node = nodes[i];
-        if (i != inPlace && node.type == EntryType::Stream && node.data.size() >= qsizetype(kMiniStreamCutoff))
-            std::memcpy(out.data() + sectorOffset(node.start), node.data.constData(),
-                        size_t(node.data.size()));
+    // DIFAT sectors: 127 FAT sector numbers each (beyond the header's 109), then the next DIFAT sector.
+    for (quint32 d = 0; d < difatSectors; ++d) {
+        const qsizetype base = at(difatStart + d);
+        for (quint32 k = 0; k < perDifat; ++k) {
+            const quint32 fatIndex = kHeaderDifatEntries + d * perDifat + k;
+            put32(tail, base + 4 * k, fatIndex < fatSectors ? fatStart + fatIndex : kFreeSector);
+        }
+        put32(tail, base + 4 * perDifat, d + 1 == difatSectors ? kEndOfChain : difatStart + d + 1);
     }
-    return out;
+    for (size_t k = 0; k < fat.size(); ++k)
+        put32(tail, at(fatStart) + qsizetype(k) * 4, fat[k]);
+    if (Status s = sink.append(tail); !s) return s;
+
+    QByteArray header(kHeaderSize, '\0');
+    std::memcpy(header.data(), kSignature, 8);
+    put16(header, 0x18, 0x003E);
+    put16(header, 0x1A, 3);
+    put16(header, 0x1C, 0xFFFE);
+    put16(header, 0x1E, 9);
+    put16(header, 0x20, 6);
+    put32(header, 0x2C, fatSectors);
+    put32(header, 0x30, dirStart);
+    put32(header, 0x38, kMiniStreamCutoff);
+    put32(header, 0x3C, miniFatStart);
+    put32(header, 0x40, miniFatSectors);
+    put32(header, 0x44, difatStart);
+    put32(header, 0x48, difatSectors);
+    for (int i = 0; i < kHeaderDifatEntries; ++i)
+        put32(header, 0x4C + 4 * i, quint32(i) < fatSectors ? fatStart + quint32(i) : kFreeSector);
+    return sink.writeAt(fileStart, header);
 }
 
 } // namespace skyledger::xls

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "base/ByteSink.h"
 #include "base/Result.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace skyledger::xls {
@@ -59,14 +61,21 @@ public:
     // The root storage's CLSID: 16 bytes, or empty when it is all zero.
     QByteArray rootClsid() const { return rootClsid_; }
 
-    // A version 3 compound file (512-byte sectors) holding `entries`. Storages missing from the list
-    // but named in a path are created; an entry's parents may come in any order. A top-level
-    // "Workbook" stream under 4096 bytes is padded with zero bytes to 4096, as Excel pads its own,
-    // so that it never lives in the mini stream (a reader of the stream stops at its last EOF
-    // record). Names are cut to the format's 31 characters; of two entries whose paths differ only
-    // in case, the later one is kept. The biggest stream's buffer becomes the file's when the list
-    // holds it alone (moved in), so a large workbook is not held twice while it is written.
+    // A version 3 compound file (512-byte sectors) holding `entries`, in memory. Storages missing
+    // from the list but named in a path are created; an entry's parents may come in any order. A
+    // top-level "Workbook" stream under 4096 bytes is padded with zero bytes to 4096, as Excel pads
+    // its own, so that it never lives in the mini stream (a reader of the stream stops at its last
+    // EOF record). Names are cut to the format's 31 characters; of two entries whose paths differ
+    // only in case, the later one is kept.
     static QByteArray write(QList<CfbEntry> entries, const QByteArray& rootClsid = {});
+
+    // The same file written to `sink` from its current end, with one more stream, `leadingPath`,
+    // whose bytes `writeLeading` appends to the sink as they are made, so that a big workbook is
+    // never held whole: the stream takes the first sectors, everything else follows it and the
+    // header is written last. The sink's first failure is the result.
+    static Status write(ByteSink& sink, const QString& leadingPath,
+                        const std::function<Status(ByteSink&)>& writeLeading, QList<CfbEntry> entries,
+                        const QByteArray& rootClsid = {});
 
 private:
     CompoundFile() = default;

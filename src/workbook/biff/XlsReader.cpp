@@ -603,7 +603,17 @@ private:
             return std::nullopt;
         }
         try {
-            return records.next();
+            BiffRecord r = records.next();
+            // A record of the later versions' range repeats its own number first (the BOF excepted): one
+            // that does not is another record whose number was damaged, and would be passed through
+            // unread, taking a cell's value with it.
+            if ((type & 0xFF00) == 0x0800 && type != rec::Bof &&
+                (r.data.size() < 2 || quint16(quint8(r.data[0]) | (quint8(r.data[1]) << 8)) != type)) {
+                flaw(u"запись %1 не начинается со своего номера (%2)"_s.arg(recordName(type),
+                                                                            sheetPlace(sheet, at)));
+                return std::nullopt;
+            }
+            return r;
         } catch (const BiffError& e) {
             flaw(u"%1 (%2)"_s.arg(e.detail(), sheetPlace(sheet, at)));
             return std::nullopt;

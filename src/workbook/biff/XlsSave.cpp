@@ -31,19 +31,34 @@ Result<QByteArray> workbookFileBytes(const Workbook& book) {
     }
 }
 
-Status saveWorkbookFile(const QByteArray& fileBytes, const QString& path) {
-    const QString name = QFileInfo(path).fileName();
+Status refuseWhileOpenElsewhere(const QString& path) {
     if (const auto lock = foreignLockFile(path))
-        return Error{u"Книга «%1» открыта в другой программе. Закройте её там и повторите: иначе при "
-                     u"сохранении та программа сотрёт сделанную сейчас запись."_s.arg(name),
-                     u"найден файл блокировки %1"_s.arg(QDir::toNativeSeparators(*lock))};
+        return Error{
+            u"Книга «%1» открыта в другой программе. Закройте её там и повторите: иначе при "
+            u"сохранении та программа сотрёт сделанную сейчас запись."_s.arg(QFileInfo(path).fileName()),
+            u"найден файл блокировки %1"_s.arg(QDir::toNativeSeparators(*lock))};
+    return Status::success();
+}
+
+Status writeWorkbookFile(const Workbook& book, ByteSink& sink) {
+    try {
+        return writeWorkbook(book, sink);
+    } catch (const std::bad_alloc&) {
+        return Error{u"Не хватило памяти, чтобы записать книгу."_s, {}};
+    }
+}
+
+Status saveWorkbookFile(const QByteArray& fileBytes, const QString& path) {
+    if (Status free = refuseWhileOpenElsewhere(path); !free) return free;
     return replaceFile(path, fileBytes);
 }
 
 Status saveWorkbook(const Workbook& book, const QString& path) {
-    const auto bytes = workbookFileBytes(book);
-    if (!bytes) return bytes.error();
-    return saveWorkbookFile(bytes.value(), path);
+    if (Status free = refuseWhileOpenElsewhere(path); !free) return free;
+    auto replacement = FileReplacement::begin(path);
+    if (!replacement) return replacement.error();
+    if (Status written = writeWorkbookFile(book, replacement.value()); !written) return written;
+    return replacement->commit();
 }
 
 } // namespace skyledger::xls

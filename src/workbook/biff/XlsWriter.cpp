@@ -118,9 +118,11 @@ std::optional<quint32> rkEncode(double value) {
 
 class WorkbookWriter {
 public:
-    explicit WorkbookWriter(const Workbook& book) : book_(book) {}
+    // With a drain the stream goes to it as it is made (see BiffStreamWriter).
+    explicit WorkbookWriter(const Workbook& book, ByteSink* drain = nullptr) : book_(book), out_(drain) {}
 
-    QByteArray write() {
+    // The stream, to the drain; its first failure is the result.
+    Status write() {
         collectFonts();
         collectNumberFormats();
         collectStrings();
@@ -130,7 +132,7 @@ public:
             out_.patch32(sheetOffsetFields_[size_t(i)], quint32(out_.pos()));
             writeSheet(i);
         }
-        return out_.take();
+        return out_.finish();
     }
 
 private:
@@ -1005,12 +1007,8 @@ private:
 
 } // namespace
 
-QByteArray writeWorkbook(const Workbook& book) {
-    CfbEntry workbook;
-    workbook.path = u"Workbook"_s;
-    workbook.data = WorkbookWriter(book).write();
+Status writeWorkbook(const Workbook& book, ByteSink& sink) {
     QList<CfbEntry> entries;
-    entries.append(std::move(workbook));
     QByteArray rootClsid;
     for (const RawRecord& record : book.records) {
         std::optional<CfbEntry> entry = otherStreamEntry(record);
@@ -1020,7 +1018,16 @@ QByteArray writeWorkbook(const Workbook& book) {
         else
             entries.append(*entry);
     }
-    return CompoundFile::write(std::move(entries), rootClsid);
+    return CompoundFile::write(
+        sink, u"Workbook"_s, [&book](ByteSink& to) { return WorkbookWriter(book, &to).write(); },
+        std::move(entries), rootClsid);
+}
+
+QByteArray writeWorkbook(const Workbook& book) {
+    MemorySink sink;
+    // Nothing in memory fails but the memory itself, which throws.
+    (void)writeWorkbook(book, sink);
+    return sink.take();
 }
 
 Status writeWorkbook(const Workbook& book, QIODevice& device) {
