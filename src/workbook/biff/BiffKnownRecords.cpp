@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 
 namespace skyledger::xls {
 
@@ -61,21 +60,20 @@ constexpr std::array kKnown = std::to_array<quint16>({
 
 static_assert(std::is_sorted(kKnown.begin(), kKnown.end()));
 
+// 0x0800-0x08FF are the "future" records of Excel 2000 and later, each with a header of its own;
+// newer versions keep adding to them.
+constexpr std::array<quint64, 0x10000 / 64> knownBits() {
+    std::array<quint64, 0x10000 / 64> bits{};
+    const auto set = [&bits](unsigned t) { bits[t / 64] |= quint64(1) << (t % 64); };
+    for (quint16 t : kKnown)
+        set(t);
+    for (unsigned t = 0x0800; t <= 0x08FF; ++t)
+        set(t);
+    return bits;
+}
+
 } // namespace
 
-bool isKnownRecordType(quint16 type) {
-    // Asked once per record of every file read: a bit per record number, set up once.
-    static const std::bitset<0x10000> known = [] {
-        std::bitset<0x10000> bits;
-        for (quint16 t : kKnown)
-            bits.set(t);
-        // 0x0800-0x08FF are the "future" records of Excel 2000 and later, each with a header of its
-        // own; newer versions keep adding to them.
-        for (unsigned t = 0x0800; t <= 0x08FF; ++t)
-            bits.set(t);
-        return bits;
-    }();
-    return known.test(type);
-}
+constinit const std::array<quint64, 0x10000 / 64> detail::knownRecordBits = knownBits();
 
 } // namespace skyledger::xls

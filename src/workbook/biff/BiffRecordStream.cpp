@@ -6,14 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace skyledger::xls {
 
-namespace {
-
-quint16 le16(QByteArrayView data, qsizetype at) {
-    return quint16(quint8(data[at]) | (quint8(data[at + 1]) << 8));
-}
-
-} // namespace
-
 void throwRecordTooShort(qsizetype needed, qsizetype pos, qsizetype size) {
     throw BiffError(u"запись короче, чем нужно: нужно %1 байт с позиции %2, в записи %3"_s.arg(needed).arg(pos).arg(
         size));
@@ -21,26 +13,16 @@ void throwRecordTooShort(qsizetype needed, qsizetype pos, qsizetype size) {
 
 BiffRecordStream::BiffRecordStream(QByteArrayView stream, qsizetype start) : stream_(stream), pos_(start) {}
 
-std::optional<quint16> BiffRecordStream::peekType() const {
-    if (atEnd()) return std::nullopt;
-    return le16(stream_, pos_);
+void BiffRecordStream::throwHeaderCut() const {
+    throw BiffError(u"поток книги кончился посреди заголовка записи (смещение %1)"_s.arg(pos_));
 }
 
-BiffRecord BiffRecordStream::next() {
-    if (atEnd()) throw BiffError(u"поток книги кончился посреди заголовка записи (смещение %1)"_s.arg(pos_));
-    BiffRecord record;
-    record.offset = pos_;
-    record.type = le16(stream_, pos_);
-    const qsizetype length = le16(stream_, pos_ + 2);
-    if (pos_ + 4 + length > stream_.size())
-        throw BiffError(u"запись 0x%1 по смещению %2 объявляет длину %3 байт, больше остатка потока (%4)"_s
-                            .arg(uint(record.type), 4, 16, QChar(u'0'))
-                            .arg(pos_)
-                            .arg(length)
-                            .arg(stream_.size() - pos_ - 4));
-    record.data = stream_.sliced(pos_ + 4, length);
-    pos_ += 4 + length;
-    return record;
+void BiffRecordStream::throwLengthTooLong(quint16 type, qsizetype length) const {
+    throw BiffError(u"запись 0x%1 по смещению %2 объявляет длину %3 байт, больше остатка потока (%4)"_s
+                        .arg(uint(type), 4, 16, QChar(u'0'))
+                        .arg(pos_)
+                        .arg(length)
+                        .arg(stream_.size() - pos_ - 4));
 }
 
 std::vector<QByteArrayView> BiffRecordStream::nextWithContinues(BiffRecord& head) {

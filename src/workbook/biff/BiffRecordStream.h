@@ -26,12 +26,33 @@ public:
 
     bool atEnd() const { return pos_ + 4 > stream_.size(); }
     qsizetype pos() const { return pos_; }
-    std::optional<quint16> peekType() const;
-    BiffRecord next();
+    // Both are asked once per record of every file read, so they stay inline; only the errors are not.
+    std::optional<quint16> peekType() const {
+        if (atEnd()) return std::nullopt;
+        return headerField(0);
+    }
+    BiffRecord next() {
+        if (atEnd()) throwHeaderCut();
+        BiffRecord record;
+        record.offset = pos_;
+        record.type = headerField(0);
+        const qsizetype length = headerField(2);
+        if (pos_ + 4 + length > stream_.size()) throwLengthTooLong(record.type, length);
+        record.data = QByteArrayView(stream_.data() + pos_ + 4, length);
+        pos_ += 4 + length;
+        return record;
+    }
     // The record and the CONTINUE records right after it, as the fragments a BiffCursor reads.
     std::vector<QByteArrayView> nextWithContinues(BiffRecord& head);
 
 private:
+    quint16 headerField(qsizetype at) const {
+        const auto* p = reinterpret_cast<const unsigned char*>(stream_.data()) + pos_ + at;
+        return quint16(p[0] | (p[1] << 8));
+    }
+    [[noreturn]] void throwHeaderCut() const;
+    [[noreturn]] void throwLengthTooLong(quint16 type, qsizetype length) const;
+
     QByteArrayView stream_;
     qsizetype pos_ = 0;
 };
