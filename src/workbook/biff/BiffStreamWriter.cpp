@@ -38,7 +38,7 @@ void appendUnicodeString(ByteWriter& out, const QString& text, bool shortCount) 
     appendUnicodeStringBody(out, text);
 }
 
-void BiffStreamWriter::record(quint16 type, QByteArrayView data) {
+void BiffStreamWriter::recordWithContinues(quint16 type, QByteArrayView data) {
     // A body longer than a record holds goes on in CONTINUE records.
     qsizetype offset = 0;
     do {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -51,7 +52,16 @@ public:
         bytes_.reserve(drain_ ? std::min(n, kDrainStep + 2 * (MaxRecordData + 4)) : n);
     }
 
-    void record(quint16 type, QByteArrayView data);
+    // Written once per cell: a body that fits one record takes the short way, inline.
+    void record(quint16 type, QByteArrayView data) {
+        if (data.size() > MaxRecordData) [[unlikely]] {
+            recordWithContinues(type, data);
+            return;
+        }
+        char* p = appendRecord(type, data.size());
+        if (!data.isEmpty()) std::memcpy(p, data.data(), size_t(data.size()));
+        drainIfFull();
+    }
     // Writes the header of a record whose body is patched in later; returns the body's offset.
     qsizetype placeholder(quint16 type, qsizetype length);
     // A field of a drained part is written into the drain by finish().
@@ -73,6 +83,7 @@ private:
         if (drain_ && size_ >= kDrainStep) drainHeld();
     }
     void drainHeld();
+    void recordWithContinues(quint16 type, QByteArrayView data);
 
     // Room for `n` more bytes at the end of the stream. The buffer grows in large steps and the
     // stream's length is kept apart: a record is a copy, not a QByteArray::resize of its own. What

@@ -590,20 +590,21 @@ Result<CompoundFile> CompoundFile::read(const QByteArray& bytes) {
     return file;
 }
 
-void CompoundFile::release(QByteArrayView part) {
+bool CompoundFile::release(QByteArrayView part) {
     const char* const begin = part.data();
     const char* const end = begin + part.size();
-    if (part.isEmpty() || begin < file_.constData() || end > file_.constData() + file_.size()) return;
+    if (part.isEmpty() || begin < file_.constData() || end > file_.constData() + file_.size()) return true;
     // A copy of the file elsewhere (the caller's, a hash being taken on another thread) shares the
     // same memory: it stays. Seeing this copy alone, after the last other holder let go, also
     // orders that holder's reads before the release.
-    if (!file_.isDetached()) return;
+    if (!file_.isDetached()) return false;
     std::atomic_thread_fence(std::memory_order_acquire);
     const auto page = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
     const quintptr first = (reinterpret_cast<quintptr>(begin) + page - 1) / page * page;
     const quintptr last = reinterpret_cast<quintptr>(end) / page * page;
     // Whole pages only: the allocator's and QByteArray's own words around the bytes stay.
     if (last > first) madvise(reinterpret_cast<void*>(first), size_t(last - first), MADV_DONTNEED);
+    return true;
 }
 
 std::optional<QByteArray> CompoundFile::stream(const QString& path) const {

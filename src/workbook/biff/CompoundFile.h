@@ -54,9 +54,10 @@ public:
 
     // Lets go of the memory of `part` (the whole pages inside it) once its reader is done with it,
     // so that a big workbook is not held twice, as file bytes and as cells, while it is read. Only
-    // for bytes of the file that this CompoundFile alone holds; otherwise nothing happens. `part` and
-    // every view into it read as zeros afterwards: it must never be read again.
-    void release(QByteArrayView part);
+    // for bytes of the file that this CompoundFile alone holds; otherwise nothing happens and the
+    // result is false, so that the caller can ask again later. `part` and every view into it read
+    // as zeros afterwards: it must never be read again.
+    bool release(QByteArrayView part);
 
     // The root storage's CLSID: 16 bytes, or empty when it is all zero.
     QByteArray rootClsid() const { return rootClsid_; }

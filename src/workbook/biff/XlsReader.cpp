@@ -141,7 +141,7 @@ public:
 
     // How bytes of the stream that are read for good are let go, a part at a time while a big sheet
     // is read (the container's release); by default they are kept.
-    void releaseReadBytesWith(std::function<void(QByteArrayView)> release) { release_ = std::move(release); }
+    void releaseReadBytesWith(std::function<bool(QByteArrayView)> release) { release_ = std::move(release); }
 
     // Notes a problem (`text` names it and its place); a strict read ends here.
     void flaw(const QString& text) {
@@ -686,8 +686,9 @@ private:
             constexpr qsizetype kReleaseStep = 1 << 20;
             const qsizetype upTo = std::min(readTo, releaseLimit_);
             if (!book_.release_ || upTo - released_ < kReleaseStep) return;
-            book_.release_(book_.stream_.sliced(released_, upTo - released_));
-            released_ = upTo;
+            // Held elsewhere still (the hash of the file being taken on the other core): the same
+            // bytes and more are asked for after the next step.
+            if (book_.release_(book_.stream_.sliced(released_, upTo - released_))) released_ = upTo;
         }
 
         void reach(quint32 p) { place_ = std::max(place_, p); }
@@ -1392,7 +1393,7 @@ public:
 
 private:
     QByteArrayView stream_;
-    std::function<void(QByteArrayView)> release_;
+    std::function<bool(QByteArrayView)> release_; // false: not yet, ask again with more
     bool salvage_ = false;
     QStringList problems_;
     std::optional<qsizetype> globalsEnd_; // where the globals' EOF ends
@@ -1437,7 +1438,7 @@ Result<Workbook> readBook(QByteArray fileBytes, QStringList* problems) {
                          u"нет потока Workbook или Book"_s};
         }
         WorkbookStreamReader reader(*stream, salvage);
-        reader.releaseReadBytesWith([&](QByteArrayView part) { container->release(part); });
+        reader.releaseReadBytesWith([&](QByteArrayView part) { return container->release(part); });
         // A stream that had to be left out would be missing from the file written back.
         for (const CfbSkippedStream& skipped : container->skippedStreams()) {
             QString name = skipped.path; // "\x05SummaryInformation": the control character is not shown

@@ -905,18 +905,19 @@ private:
 
     // MERGEDCELLS records of up to kMaxMergesPerRecord areas each, filled as the index is walked.
     void writeMerges(const Worksheet& sheet) {
+        // A record's body is built on the stack: a logbook has 200,000 areas.
         std::array<CellRange, kMaxMergesPerRecord> batch;
         size_t filled = 0;
         const auto flush = [&] {
-            record(rec::MergedCells, body([&](ByteWriter& w) {
-                       w.u16(unsigned(filled));
-                       for (size_t k = 0; k < filled; ++k) {
-                           w.u16(unsigned(batch[k].firstRow));
-                           w.u16(unsigned(batch[k].lastRow));
-                           w.u16(unsigned(batch[k].firstCol));
-                           w.u16(unsigned(batch[k].lastCol));
-                       }
-                   }));
+            SmallBody<2 + 8 * kMaxMergesPerRecord> w;
+            w.u16(unsigned(filled));
+            for (size_t k = 0; k < filled; ++k) {
+                w.u16(unsigned(batch[k].firstRow));
+                w.u16(unsigned(batch[k].lastRow));
+                w.u16(unsigned(batch[k].firstCol));
+                w.u16(unsigned(batch[k].lastCol));
+            }
+            out_.record(rec::MergedCells, w.view());
             filled = 0;
         };
         sheet.merges.forEachArea([&](const CellRange& area) {
