@@ -116,8 +116,8 @@ Error LogbookWrite::changedMeanwhile() const {
 
 Result<LogbookSaved> LogbookWrite::save(const xls::Workbook& book, UndoRecord undo) {
     if (Status r = read(); !r) return r.error();
-    // The file is about to be made: room freed since the load (the file's bytes read, an import's
-    // lines) goes back first, so the two are not counted together.
+    // Room freed since the load (what was left of the file's bytes, an import's lines) goes back
+    // to the system before the new file is written.
     returnFreedMemory();
     return replaceLogbook([&book](ByteSink& file) { return xls::writeWorkbookFile(book, file); }, undo);
 }
@@ -159,12 +159,11 @@ Result<LogbookSaved> LogbookWrite::replaceLogbook(const std::function<Status(Byt
     auto writtenHash = std::async(std::launch::async, [temp = replacement->temporaryPath()] {
                            return fileContentHash(temp);
                        }).share();
-    const auto hashOfWritten = [&writtenHash]() -> const Result<QByteArray>& { return writtenHash.get(); };
     if (seen.exists && size == seen.size) {
-        if (!hashOfWritten()) return hashOfWritten().error();
+        if (!writtenHash.get()) return writtenHash.get().error();
         // The file holds these bytes already (the totals of a period run again): the file, its
         // copies and the undo record stay as they are, and the new file is dropped.
-        if (hashOfWritten().value() == seen.hash) {
+        if (writtenHash.get().value() == seen.hash) {
             bytes_.reset();
             return LogbookSaved{std::nullopt, seen};
         }
@@ -182,16 +181,16 @@ Result<LogbookSaved> LogbookWrite::replaceLogbook(const std::function<Status(Byt
         if (saved.backupId)
             if (const auto b = findBackup(path_, *saved.backupId)) QFile::remove(b->path);
     };
-    if (!hashOfWritten()) {
+    if (!writtenHash.get()) {
         dropBackup();
-        return hashOfWritten().error();
+        return writtenHash.get().error();
     }
     if (Status replaced = replacement->commit(); !replaced) {
         dropBackup();
         return replaced.error();
     }
     bytes_.reset();
-    saved.written = {true, size, QFileInfo(path_).lastModified(), hashOfWritten().value()};
+    saved.written = {true, size, QFileInfo(path_).lastModified(), writtenHash.get().value()};
     seen_ = saved.written;
     seenHash_ = {};
 

@@ -81,15 +81,14 @@ Status BiffStreamWriter::finish() {
     QByteArray run;
     qsizetype runStart = 0;
     const auto writeRun = [&] {
-        if (run.isEmpty() || drainFailed_) return;
-        if (Status written = drain_->writeAt(drainStart_ + runStart, run); !written)
-            drainFailed_ = written.error();
+        if (!run.isEmpty() && !drainFailed_)
+            if (Status written = drain_->writeAt(drainStart_ + runStart, run); !written)
+                drainFailed_ = written.error();
         run.clear();
     };
     for (const auto& [at, value] : latePatches_) {
         if (run.isEmpty() || at != runStart + run.size()) {
             writeRun();
-            run.clear();
             runStart = at;
         }
         ByteWriter(run).u32(value);
