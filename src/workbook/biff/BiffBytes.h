@@ -38,17 +38,19 @@ public:
     }
     void skip(qsizetype n) { seek(pos_ + need(n)); }
 
-    quint8 u8() { return *at(1); }
-    quint16 u16() {
+    // The field readers are forced inline: a sheet is hundreds of thousands of records of a few
+    // fields each, and the compiler would otherwise call out for every one.
+    Q_ALWAYS_INLINE quint8 u8() { return *at(1); }
+    Q_ALWAYS_INLINE quint16 u16() {
         const auto* p = at(2);
         return quint16(p[0] | (p[1] << 8));
     }
-    quint32 u32() {
+    Q_ALWAYS_INLINE quint32 u32() {
         const auto* p = at(4);
         return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
     }
     qint32 i32() { return qint32(u32()); }
-    double f64() {
+    Q_ALWAYS_INLINE double f64() {
         const auto* p = at(8);
         quint64 bits = 0;
         for (int i = 7; i >= 0; --i)
@@ -64,12 +66,12 @@ public:
     QByteArrayView rest() { return bytes(remaining()); }
 
 private:
-    qsizetype need(qsizetype n) const {
+    Q_ALWAYS_INLINE qsizetype need(qsizetype n) const {
         if (n < 0 || n > remaining()) [[unlikely]]
             throwRecordTooShort(n, pos_, data_.size());
         return n;
     }
-    const unsigned char* at(qsizetype n) {
+    Q_ALWAYS_INLINE const unsigned char* at(qsizetype n) {
         need(n);
         const auto* p = reinterpret_cast<const unsigned char*>(data_.data()) + pos_;
         pos_ += n;

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <new>
@@ -109,27 +110,32 @@ QString recordName(quint16 type) {
     return u"0x%1"_s.arg(uint(type), 4, 16, QChar(u'0'));
 }
 
-// Body lengths of the records whose length the file format fixes.
-std::optional<qsizetype> fixedLength(quint16 type) {
-    switch (type) {
-    case rec::Number:
-        return 14;
-    case rec::Rk:
-    case rec::LabelSst:
-        return 10;
-    case rec::Blank:
-        return 6;
-    case rec::BoolErr:
-        return 8;
-    case rec::Row:
-        return 16;
-    case rec::Dimensions:
-        return 14;
-    case rec::Xf:
-        return 20;
-    default:
-        return std::nullopt;
-    }
+// Body lengths of the records whose length the file format fixes (0: not fixed). A table, because
+// every record of a sheet is looked up in it.
+constexpr std::array<quint8, 0x300> kFixedLengths = [] {
+    std::array<quint8, 0x300> lengths{};
+    lengths[rec::Number] = 14;
+    lengths[rec::Rk] = 10;
+    lengths[rec::LabelSst] = 10;
+    lengths[rec::Blank] = 6;
+    lengths[rec::BoolErr] = 8;
+    lengths[rec::Row] = 16;
+    lengths[rec::Dimensions] = 14;
+    lengths[rec::Xf] = 20;
+    return lengths;
+}();
+
+[[noreturn]] void throwWrongLength(const BiffRecord& r) {
+    throw BiffError(u"запись %1 длиной %2 байт вместо %3"_s.arg(recordName(r.type))
+                        .arg(r.data.size())
+                        .arg(kFixedLengths[r.type]));
+}
+
+// Refuses a record whose length the format fixes at another.
+inline void checkFixedLength(const BiffRecord& r) {
+    if (r.type < kFixedLengths.size() && kFixedLengths[r.type] != 0 && r.data.size() != kFixedLengths[r.type])
+        [[unlikely]]
+        throwWrongLength(r);
 }
 
 // Reads one workbook stream into the model.
@@ -210,10 +216,7 @@ private:
             }
             if (r.type == rec::FilePass) return encryptedError();
             try {
-                if (const auto length = fixedLength(r.type); length && r.data.size() != *length)
-                    throw BiffError(u"запись %1 длиной %2 байт вместо %3"_s.arg(recordName(r.type))
-                                        .arg(r.data.size())
-                                        .arg(*length));
+                checkFixedLength(r);
                 readGlobalRecord(r, fragments, place);
             } catch (const BiffError& e) {
                 flaw(u"%1 (%2)"_s.arg(e.detail(), globalsPlace(at)));
@@ -518,9 +521,12 @@ private:
     }
 
     quint16 formatOf(quint16 xf) const {
-        if (xf >= xfFormat_.size())
-            throw BiffError(u"ссылка на формат ячейки №%1, а в книге их %2"_s.arg(xf).arg(xfFormat_.size()));
+        if (xf >= xfFormat_.size()) [[unlikely]]
+            throwUnknownXf(xf);
         return xfFormat_[xf];
+    }
+    [[noreturn]] void throwUnknownXf(quint16 xf) const {
+        throw BiffError(u"ссылка на формат ячейки №%1, а в книге их %2"_s.arg(xf).arg(xfFormat_.size()));
     }
 
     // --- sheets ----------------------------------------------------------------------------------
@@ -591,33 +597,33 @@ private:
 
     // The next record of a substream, or nullopt (with the problem noted) when the stream runs out or
     // the reader has lost its place.
-    std::optional<BiffRecord> nextRecord(BiffRecordStream& records, const QString& sheet) {
+    Q_ALWAYS_INLINE std::optional<BiffRecord> nextRecord(BiffRecordStream& records, const QString& sheet) {
         const qsizetype at = records.pos();
-        if (records.atEnd()) {
-            flaw(u"данные листа обрываются без записи EOF (%1)"_s.arg(sheetPlace(sheet, at)));
-            return std::nullopt;
-        }
+        if (records.atEnd()) [[unlikely]]
+            return lostPlace(u"данные листа обрываются без записи EOF"_s, sheet, at);
         const quint16 type = *records.peekType();
-        if (!isKnownRecordType(type)) {
-            flaw(u"запись с неизвестным номером %1 (%2)"_s.arg(recordName(type), sheetPlace(sheet, at)));
-            return std::nullopt;
-        }
+        if (!isKnownRecordType(type)) [[unlikely]]
+            return lostPlace(u"запись с неизвестным номером %1"_s.arg(recordName(type)), sheet, at);
         try {
             BiffRecord r = records.next();
             // A record of the later versions' range repeats its own number first (the BOF excepted): one
             // that does not is another record whose number was damaged, and would be passed through
             // unread, taking a cell's value with it.
             if ((type & 0xFF00) == 0x0800 && type != rec::Bof &&
-                (r.data.size() < 2 || quint16(quint8(r.data[0]) | (quint8(r.data[1]) << 8)) != type)) {
-                flaw(u"запись %1 не начинается со своего номера (%2)"_s.arg(recordName(type),
-                                                                            sheetPlace(sheet, at)));
-                return std::nullopt;
-            }
+                (r.data.size() < 2 || quint16(quint8(r.data[0]) | (quint8(r.data[1]) << 8)) != type))
+                [[unlikely]]
+                return lostPlace(u"запись %1 не начинается со своего номера"_s.arg(recordName(type)), sheet,
+                                 at);
             return r;
         } catch (const BiffError& e) {
-            flaw(u"%1 (%2)"_s.arg(e.detail(), sheetPlace(sheet, at)));
-            return std::nullopt;
+            return lostPlace(e.detail(), sheet, at);
         }
+    }
+
+    // Notes where the reader lost its place in a sheet's records (out of line: the record loop stays small).
+    Q_NEVER_INLINE std::nullopt_t lostPlace(const QString& problem, const QString& sheet, qsizetype at) {
+        flaw(u"%1 (%2)"_s.arg(problem, sheetPlace(sheet, at)));
+        return std::nullopt;
     }
 
     std::optional<qsizetype> keepWholeSubstream(Worksheet& sheet, const BiffRecord& bof, BiffRecordStream& records) {
@@ -646,7 +652,8 @@ private:
     public:
         // The sheet's records start at `start`; the bytes read may be let go up to `releaseLimit`.
         SheetReader(WorkbookStreamReader& book, Worksheet& sheet, qsizetype start, qsizetype releaseLimit)
-            : book_(book), sheet_(sheet), released_(start), releaseLimit_(releaseLimit) {}
+            : book_(book), sheet_(sheet), released_(start), nextRelease_(start + kReleaseStep),
+              releaseLimit_(releaseLimit) {}
 
         std::optional<qsizetype> read(BiffRecordStream& records) {
             const std::optional<qsizetype> end = readRecords(records);
@@ -668,10 +675,7 @@ private:
                         if (!keepEmbeddedSubstream(*r, records)) return std::nullopt;
                         continue;
                     }
-                    if (const auto length = fixedLength(r->type); length && r->data.size() != *length)
-                        throw BiffError(u"запись %1 длиной %2 байт вместо %3"_s.arg(recordName(r->type))
-                                            .arg(r->data.size())
-                                            .arg(*length));
+                    checkFixedLength(*r);
                     handle(*r, records);
                 } catch (const BiffError& e) {
                     book_.flaw(u"%1 (%2)"_s.arg(e.detail(), sheetPlace(sheet_.name, r->offset)));
@@ -682,10 +686,11 @@ private:
 
         // Nothing of a record is kept as a view of the stream once it is handled: the bytes before
         // `readTo` go a megabyte at a time.
+        static constexpr qsizetype kReleaseStep = 1 << 20;
         void releaseReadBytes(qsizetype readTo) {
-            constexpr qsizetype kReleaseStep = 1 << 20;
             const qsizetype upTo = std::min(readTo, releaseLimit_);
-            if (!book_.release_ || upTo - released_ < kReleaseStep) return;
+            if (upTo < nextRelease_ || !book_.release_) return;
+            nextRelease_ = upTo + kReleaseStep;
             // Held elsewhere still (the hash of the file being taken on the other core): the same
             // bytes and more are asked for after the next step.
             if (book_.release_(book_.stream_.sliced(released_, upTo - released_))) released_ = upTo;
@@ -929,10 +934,8 @@ private:
                 int col = in.u16();
                 const qsizetype count = (in.remaining() - 2) / 2;
                 checkRun(r, row, col, count, 2);
-                for (qsizetype i = 0; i < count; ++i, ++col) {
-                    const quint16 xf = in.u16();
-                    sheet_.setFormatId(row, col, book_.formatOf(xf));
-                }
+                for (qsizetype i = 0; i < count; ++i, ++col)
+                    sheet_.newCell(row, col, book_.formatOf(in.u16())); // checkRun found none there
                 reach(anchor::sheet::AfterCells);
                 return;
             }
@@ -1010,33 +1013,50 @@ private:
             checkCell(row, col, int(col + count - 1));
         }
 
-        // A new cell gets its XF's format before its value, so the format its position would show
-        // is never worked out for it. An XF index beyond the table leaves the value in (with the
-        // position's format) and reports the record.
+        // A new cell gets its XF's format with it, so the format its position would show is never
+        // worked out for it. An XF index beyond the table leaves the value in (with the position's
+        // format) and reports the record. `setValue` gives the new, empty cell its value.
         template <typename SetValue> void placeCell(int row, int col, quint16 xf, SetValue&& setValue) {
             const bool known = xf < book_.xfFormat_.size();
-            if (known) sheet_.setFormatId(row, col, book_.xfFormat_[xf]);
-            setValue();
-            if (!known) book_.formatOf(xf); // throws the error that names the index
+            Cell* cell = sheet_.newCell(row, col, known ? book_.xfFormat_[xf] : sheet_.formatId(row, col));
+            if (!cell) [[unlikely]] // checkCell refused it first
+                throw BiffError(u"ячейка %1 записана в файле дважды"_s.arg(cellAddress(row, col)));
+            setValue(*cell);
+            if (!known) [[unlikely]]
+                book_.formatOf(xf); // throws the error that names the index
         }
 
         // `checked` false: a MULRK whose run was checked as a whole.
         void setNumber(int row, int col, quint16 xf, double value, bool checked = true) {
             if (checked) checkCell(row, col, col);
-            placeCell(row, col, xf, [&] { sheet_.setNumber(row, col, value); });
+            placeCell(row, col, xf, [value](Cell& c) {
+                c.kind = CellKind::Number;
+                c.number = value;
+            });
         }
 
         void setText(int row, int col, quint16 xf, const BiffString& text) {
             checkCell(row, col, col);
             if (text.runs.isEmpty()) {
-                placeCell(row, col, xf, [&] { sheet_.setText(row, col, text.text); });
+                placeTextId(row, col, xf, sheet_.internText(text.text));
                 return;
             }
             std::vector<TextRun> runs;
             runs.reserve(size_t(text.runs.size()));
             for (const RichRun& run : text.runs)
                 runs.push_back(TextRun{run.firstChar, book_.book_.fonts().intern(book_.fontAt(run.font))});
-            placeCell(row, col, xf, [&] { sheet_.setRichText(row, col, text.text, std::move(runs)); });
+            // A rich text is a string of its own in the sheet's pool, set the ordinary way.
+            const bool known = xf < book_.xfFormat_.size();
+            sheet_.setFormatId(row, col, known ? book_.xfFormat_[xf] : sheet_.formatId(row, col));
+            sheet_.setRichText(row, col, text.text, std::move(runs));
+            if (!known) book_.formatOf(xf);
+        }
+
+        void placeTextId(int row, int col, quint16 xf, quint32 id) {
+            placeCell(row, col, xf, [id](Cell& c) {
+                c.kind = CellKind::Text;
+                c.index = id;
+            });
         }
 
         // A cell showing a string of the shared table: a plain one is interned once for all its cells.
@@ -1050,7 +1070,7 @@ private:
             if (sstTextIds_.empty()) sstTextIds_.assign(size_t(book_.sst_.size()), kNotInterned);
             quint32& id = sstTextIds_[index];
             if (id == kNotInterned) id = sheet_.internText(text.text);
-            placeCell(row, col, xf, [&] { sheet_.setTextId(row, col, id); });
+            placeTextId(row, col, xf, id);
         }
 
         void readColInfo(ByteReader& in) {
@@ -1194,12 +1214,19 @@ private:
             if (in.remaining() != 8 * qsizetype(count))
                 throw BiffError(u"запись MERGEDCELLS объявляет %1 областей, а её длина %2 байт"_s.arg(count).arg(
                     in.size()));
+            // The length is checked: the areas are read straight from the body.
+            const auto* field = reinterpret_cast<const uchar*>(in.rest().data());
+            const auto next = [&field] {
+                const int value = field[0] | (field[1] << 8);
+                field += 2;
+                return value;
+            };
             for (quint16 i = 0; i < count; ++i) {
                 CellRange area;
-                area.firstRow = in.u16();
-                area.lastRow = in.u16();
-                area.firstCol = in.u16();
-                area.lastCol = in.u16();
+                area.firstRow = next();
+                area.lastRow = next();
+                area.firstCol = next();
+                area.lastCol = next();
                 if (!area.isValid())
                     throw BiffError(u"объединённая область №%1 (строки %2–%3, столбцы %4–%5) неверна"_s.arg(i + 1)
                                         .arg(area.firstRow + 1)
@@ -1383,6 +1410,7 @@ private:
         static constexpr quint32 kNotInterned = UINT32_MAX;
         std::vector<quint32> sstTextIds_; // shared string number -> the sheet's text id, once interned
         qsizetype released_ = 0;          // the stream's bytes before this have been let go
+        qsizetype nextRelease_ = 0;       // and more are asked for once the reading is past this
         qsizetype releaseLimit_ = 0;      // and those from here on belong to other sheets
     };
 

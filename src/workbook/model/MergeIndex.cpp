@@ -210,14 +210,10 @@ std::vector<size_t> MergeIndex::addAll(const std::vector<CellRange>& areas) {
     return refused;
 }
 
-void MergeIndex::stage(const CellRange& area) {
-    Q_ASSERT(area.isValid() && !area.isSingleCell());
-    if (!stagedFrom_) {
-        // Removed slots go first, so that the staged ones are simply the last slots.
-        std::erase_if(slots_, [](const Area& a) { return !a.live; });
-        stagedFrom_ = slots_.size();
-    }
-    slots_.push_back(Area::of(area));
+void MergeIndex::beginStaging() {
+    // Removed slots go first, so that the staged ones are simply the last slots.
+    std::erase_if(slots_, [](const Area& a) { return !a.live; });
+    stagedFrom_ = slots_.size();
 }
 
 std::vector<MergeIndex::Refused> MergeIndex::indexStaged() {

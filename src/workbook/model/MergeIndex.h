@@ -33,7 +33,11 @@ public:
         size_t position;
         CellRange area;
     };
-    void stage(const CellRange& area);
+    void stage(const CellRange& area) {
+        Q_ASSERT(area.isValid() && !area.isSingleCell());
+        if (!stagedFrom_) beginStaging();
+        slots_.push_back(Area::of(area));
+    }
     std::vector<Refused> indexStaged();
     // Removes the area that exactly equals `area`; false when there is none.
     bool remove(const CellRange& area);
@@ -76,6 +80,7 @@ private:
 
     static constexpr int kTallAreaRows = 64; // taller areas are kept in a short list of their own
 
+    void beginStaging();
     int indexedRows() const { return static_cast<int>(rowStart_.size()) - 1; }
     // The run of slots of the areas covering row r (empty beyond the indexed rows).
     std::pair<const quint32*, const quint32*> rowRun(int r) const;

@@ -40,36 +40,18 @@ CellRange Worksheet::usedRange() const {
     return used.isValid() ? used : CellRange(0, 0);
 }
 
-const std::vector<Cell>& Worksheet::rowCells(int row) const {
+const std::vector<Cell>& Worksheet::noCells() {
     static const std::vector<Cell> none;
-    if (row < 0 || row >= rowCount()) return none;
-    return rows_[static_cast<size_t>(row)].cells;
-}
-
-const Cell* Worksheet::cell(int row, int col) const {
-    const auto& cells = rowCells(row);
-    if (col < 0 || col >= static_cast<int>(cells.size())) return nullptr;
-    const Cell& c = cells[static_cast<size_t>(col)];
-    return c.exists() ? &c : nullptr;
+    return none;
 }
 
 namespace {
-
-// Element `at` of a vector that grows to hold it. A reader fills rows and cells left to right, so
-// the usual growth is by one: emplace_back stays inline where resize would not.
-template <typename T> T& slotAt(std::vector<T>& items, size_t at) {
-    if (at == items.size())
-        items.emplace_back();
-    else if (at > items.size())
-        items.resize(at + 1);
-    return items[at];
-}
 
 // The cell at `col` of a row's cells; one not stored yet becomes a blank with the format
 // `formatOfNew` gives.
 template <typename F> Cell& storedCellAt(std::vector<Cell>& cells, int col, F&& formatOfNew) {
     Q_ASSERT(col >= 0 && col < kMaxColumns);
-    Cell& c = slotAt(cells, static_cast<size_t>(col));
+    Cell& c = detail::slotAt(cells, static_cast<size_t>(col));
     if (!c.exists()) {
         c = Cell{};
         c.format = formatOfNew();
@@ -79,11 +61,6 @@ template <typename F> Cell& storedCellAt(std::vector<Cell>& cells, int col, F&& 
 }
 
 } // namespace
-
-Worksheet::Row& Worksheet::rowStorage(int r) {
-    Q_ASSERT(r >= 0 && r < kMaxRows);
-    return slotAt(rows_, static_cast<size_t>(r));
-}
 
 Cell& Worksheet::touchCell(int row, int col) {
     return storedCellAt(rowStorage(row).cells, col, [&] { return emptyFormatId(row, col); });

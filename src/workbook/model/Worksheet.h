@@ -143,6 +143,20 @@ struct ConditionalFormat {
     quint16 options = 0; // CONDFMT flags as read
 };
 
+namespace detail {
+template <typename T> Q_NEVER_INLINE T& grownToHold(std::vector<T>& items, size_t at) {
+    items.resize(at + 1);
+    return items[at];
+}
+// Element `at` of a vector that grows to hold it. A reader fills rows and cells left to right, so
+// the usual growth is by one into room already there: that stays inline, a reallocation does not.
+template <typename T> T& slotAt(std::vector<T>& items, size_t at) {
+    if (at < items.size()) return items[at];
+    if (at == items.size() && at < items.capacity()) return items.emplace_back();
+    return grownToHold(items, at);
+}
+} // namespace detail
+
 // One worksheet: its cells with their texts and formulas, row and column settings, merged areas,
 // panes, selection, conditional formats and the records passed through unread.
 // Sheets are made by Workbook::addSheet and share the workbook's formats.
@@ -166,12 +180,32 @@ public:
     // The smallest range holding every stored cell (A1 alone for an empty sheet).
     CellRange usedRange() const;
     // The stored cells of a row, indexed by column (a gap is a Cell that does not exist).
-    const std::vector<Cell>& rowCells(int row) const;
+    const std::vector<Cell>& rowCells(int row) const {
+        if (row < 0 || row >= rowCount()) return noCells();
+        return rows_[static_cast<size_t>(row)].cells;
+    }
     // The stored cell, or nullptr when there is none.
-    const Cell* cell(int row, int col) const;
+    const Cell* cell(int row, int col) const {
+        const auto& cells = rowCells(row);
+        if (col < 0 || col >= static_cast<int>(cells.size())) return nullptr;
+        const Cell& c = cells[static_cast<size_t>(col)];
+        return c.exists() ? &c : nullptr;
+    }
     // The stored cell, created with the format the position shows when there is none.
     Cell& touchCell(int row, int col);
     bool hasCell(int row, int col) const { return cell(row, col) != nullptr; }
+
+    // For a reader filling the sheet: the cell at `row`, `col` created empty with the format id
+    // `format`, for the caller to give its value (a kind with its number, or a text id from
+    // internText); nullptr when the sheet holds that cell already.
+    Cell* newCell(int row, int col, quint16 format) {
+        Q_ASSERT(col >= 0 && col < kMaxColumns);
+        Cell& c = detail::slotAt(rowStorage(row).cells, static_cast<size_t>(col));
+        if (c.exists()) return nullptr;
+        c.format = format;
+        c.stored = 1;
+        return &c;
+    }
 
     // Room for `columns` cells in the row, so a reader that knows a row's extent (its ROW record)
     // fills the row without regrowing it; more than the sheet's columns is taken as all of them.
@@ -251,7 +285,11 @@ private:
         RowInfo info;
     };
 
-    Row& rowStorage(int r);
+    Row& rowStorage(int r) {
+        Q_ASSERT(r >= 0 && r < kMaxRows);
+        return detail::slotAt(rows_, static_cast<size_t>(r));
+    }
+    static const std::vector<Cell>& noCells();
     quint16 emptyFormatId(int row, int col) const;
     void releaseContent(Cell& cell);
     quint32 storeFormula(Formula formula);
