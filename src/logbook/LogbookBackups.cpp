@@ -100,10 +100,11 @@ Result<QString> keepBackup(const QString& logbookPath, const QByteArray& hash, c
     }
     const QString path = QDir(folder).filePath(backupFileName(logbookPath, id));
     if (!linkFileDurably(logbookPath, path).ok()) {
-        Result<QByteArray> bytes = xls::readWorkbookFile(logbookPath);
+        Result<FileBytes> bytes = xls::readWorkbookFile(logbookPath);
         if (!bytes) return refused(bytes.error().message, bytes.error().detail);
-        if (contentHash(bytes.value()) != hash) return refused(u"аэротетрадь только что изменена другой программой."_s, {});
-        if (Status written = replaceFile(path, bytes.value()); !written)
+        if (contentHash(bytes->view()) != hash)
+            return refused(u"аэротетрадь только что изменена другой программой."_s, {});
+        if (Status written = replaceFile(path, bytes->toByteArray()); !written)
             return refused(written.error().message, written.error().detail);
     }
     removeStaleTemporaries(path);
@@ -130,9 +131,9 @@ private:
     sha256_ctx context_;
 };
 
-QByteArray contentHash(const QByteArray& bytes) {
+QByteArray contentHash(QByteArrayView bytes) {
     Sha256 hash;
-    hash.add(bytes.constData(), bytes.size());
+    hash.add(bytes.data(), bytes.size());
     return hash.hex();
 }
 

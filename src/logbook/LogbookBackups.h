@@ -50,7 +50,7 @@ struct LastWrite {
 };
 
 // The content hash used to recognise a file (SHA-256, hex).
-QByteArray contentHash(const QByteArray& bytes);
+QByteArray contentHash(QByteArrayView bytes);
 // The content hash of the file at `path`, read piece by piece (a big logbook is not held whole).
 Result<QByteArray> fileContentHash(const QString& path);
 

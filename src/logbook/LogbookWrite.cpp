@@ -1,5 +1,6 @@
 #include "logbook/LogbookWrite.h"
 
+#include "base/ComparingSink.h"
 #include "base/FileReplace.h"
 #include "base/ProcessMemory.h"
 #include "logbook/LogbookBackups.h"
@@ -25,7 +26,7 @@ std::function<QDateTime()>& clock() {
 }
 
 struct FileState {
-    std::optional<QByteArray> bytes; // nullopt: no file
+    std::optional<FileBytes> bytes; // nullopt: no file
     QDateTime modified;
 };
 
@@ -33,13 +34,20 @@ Result<FileState> readFileState(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists()) return FileState{};
     // Only a regular file of a workbook's size: a device or a pipe named so would be read forever.
-    Result<QByteArray> bytes = xls::readWorkbookFile(path);
+    Result<FileBytes> bytes = xls::readWorkbookFile(path);
     if (!bytes) return bytes.error();
     return FileState{std::move(bytes.value()), info.lastModified()};
 }
 
 // Whether the file at `path` is still what `seen` describes. The file is hashed piece by piece,
 // so a big logbook is never held in memory for the comparison.
+// The file at `path` mapped to be compared with, or no bytes when it cannot be read so.
+FileBytes mapFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return FileBytes::map(file.handle(), FileBytes::Pages::AsTouched).value_or(FileBytes());
+}
+
 Result<bool> fileStillHolds(const QString& path, const LogbookFingerprint& seen) {
     const QFileInfo info(path);
     if (!seen.exists || !info.exists()) return seen.exists == info.exists();
@@ -78,8 +86,8 @@ Status LogbookWrite::read() {
         // Hashed beside the reading of the workbook, on the other core. The task lets its share of
         // the bytes go when done (the future keeps the task), so the file is not held once read.
         seenHash_ = std::async(std::launch::async, [bytes = *bytes_]() mutable {
-                        const QByteArray held = std::exchange(bytes, QByteArray());
-                        return contentHash(held);
+                        const FileBytes held = std::exchange(bytes, FileBytes());
+                        return contentHash(held.view());
                     }).share();
     }
     read_ = true;
@@ -93,11 +101,12 @@ Result<xls::Workbook> LogbookWrite::load() {
         // An earlier load or a save let the bytes go: the file must still be what was seen.
         auto again = readFileState(path_);
         if (!again) return again.error();
-        if (!again->bytes || contentHash(*again->bytes) != fingerprint().hash) return changedMeanwhile();
+        if (!again->bytes || contentHash(again->bytes->view()) != fingerprint().hash)
+            return changedMeanwhile();
         bytes_ = std::move(again->bytes);
     }
     // The reader gets the only copy of the bytes, which goes once the workbook is read.
-    QByteArray bytes = std::move(*bytes_);
+    FileBytes bytes = std::move(*bytes_);
     bytes_.reset();
     return xls::readWorkbook(std::move(bytes));
 }
@@ -148,25 +157,30 @@ Result<LogbookSaved> LogbookWrite::replaceLogbook(const std::function<Status(Byt
         bytes_.reset();
         return LogbookSaved{std::nullopt, seen};
     }
-    if (Status written = writeFile(replacement.value()); !written) return written.error();
+    // The new file is compared with the old one as it is written, so that a save that changes
+    // nothing (the totals of a period run again) is known without reading the new file back.
+    ComparingSink compared(replacement.value(), seen.exists ? mapFile(path_) : FileBytes());
+    if (Status written = writeFile(compared); !written) return written.error();
     const Result<bool> unchanged = checking.get();
     if (!unchanged) return unchanged.error();
     if (!unchanged.value()) return changedMeanwhile();
+    // The file holds these bytes already: the file, its copies and the undo record stay as they
+    // are, and the new file is dropped.
+    const auto keepTheFile = [&] {
+        bytes_.reset();
+        return LogbookSaved{std::nullopt, seen};
+    };
+    if (compared.sameAsOld()) return keepTheFile();
 
     // The fingerprint of what was written, read back on the other core while the copy of the old
-    // file is kept; a file of the same size needs it first.
+    // file is kept; a file of the same size that the comparison gave up on needs it first.
     const qint64 size = replacement->size();
     auto writtenHash = std::async(std::launch::async, [temp = replacement->temporaryPath()] {
                            return fileContentHash(temp);
                        }).share();
     if (seen.exists && size == seen.size) {
         if (!writtenHash.get()) return writtenHash.get().error();
-        // The file holds these bytes already (the totals of a period run again): the file, its
-        // copies and the undo record stay as they are, and the new file is dropped.
-        if (writtenHash.get().value() == seen.hash) {
-            bytes_.reset();
-            return LogbookSaved{std::nullopt, seen};
-        }
+        if (writtenHash.get().value() == seen.hash) return keepTheFile();
     }
 
     if (Status free = xls::refuseWhileOpenElsewhere(path_); !free) return free.error();
@@ -207,7 +221,7 @@ Result<LogbookFileRead> readLogbookFile(const QString& path) {
     if (!state) return state.error();
     LogbookFingerprint fingerprint;
     if (state->bytes)
-        fingerprint = {true, state->bytes->size(), state->modified, contentHash(*state->bytes)};
+        fingerprint = {true, state->bytes->size(), state->modified, contentHash(state->bytes->view())};
     return LogbookFileRead{std::move(state->bytes), std::move(fingerprint)};
 }
 

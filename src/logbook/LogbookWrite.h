@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ByteSink.h"
+#include "base/FileBytes.h"
 #include "base/FileWriteLock.h"
 #include "base/Result.h"
 #include "workbook/model/Workbook.h"
@@ -77,7 +78,7 @@ private:
     Result<LogbookSaved> replaceLogbook(const std::function<Status(ByteSink&)>& writeFile, UndoRecord undo);
 
     bool read_ = false;
-    std::optional<QByteArray> bytes_; // the file as read, until load() hands it to the reader
+    std::optional<FileBytes> bytes_;  // the file as read, until load() hands it to the reader
     LogbookFingerprint seen_;         // the file as read or as last saved; its hash may come from seenHash_
     std::shared_future<QByteArray> seenHash_;
 };
@@ -85,7 +86,7 @@ private:
 // The logbook file as it is now, read without the lock: its bytes (nullopt when it is missing) and
 // their fingerprint.
 struct LogbookFileRead {
-    std::optional<QByteArray> bytes;
+    std::optional<FileBytes> bytes;
     LogbookFingerprint fingerprint;
 };
 Result<LogbookFileRead> readLogbookFile(const QString& path);

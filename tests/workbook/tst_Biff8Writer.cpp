@@ -153,6 +153,32 @@ private slots:
         QVERIFY(writeWorkbook(handedOver.value()) == bytes);
     }
 
+    // A big file is mapped rather than copied, and reads the same; one that another program
+    // shortens under the mapping is refused, not read as zeros and not a crash.
+    void aMappedFileReadsTheSameAndAShortenedOneIsRefused() {
+        const QByteArray bytes = writeWorkbook(skyledger::test::generatedLogbook(1500));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Skyledger.xls"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+
+        Result<skyledger::FileBytes> mapped = readWorkbookFile(path);
+        QVERIFY(mapped.ok() && mapped->isMapped());
+        QVERIFY(mapped->view() == QByteArrayView(bytes));
+        const Result<Workbook> whole = readWorkbook(std::move(mapped.value()));
+        QVERIFY(whole.ok());
+        QVERIFY(writeWorkbook(whole.value()) == bytes);
+
+        Result<skyledger::FileBytes> shortened = readWorkbookFile(path);
+        QVERIFY(shortened.ok() && shortened->isMapped());
+        QVERIFY(QFile::resize(path, bytes.size() / 2));
+        const Result<Workbook> refused = readWorkbook(std::move(shortened.value()));
+        QVERIFY(!refused.ok());
+        QVERIFY2(refused.error().message.contains(u"изменила другая программа"_s),
+                 qPrintable(refused.error().text()));
+    }
+
     void xlrdReadsWhatWasSet() {
         if (!skyledger::test::xlrdAvailable()) QSKIP("python3-xlrd is not installed");
         QTemporaryDir dir;

@@ -3,14 +3,10 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <vector>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -129,7 +125,7 @@ private:
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& bytes) : bytes_(bytes), data_(bytes.constData()) {}
+    explicit Reader(QByteArrayView bytes) : bytes_(bytes), data_(bytes.data()) {}
 
     void parse(QList<CfbEntry>& entries, QByteArray& rootClsid, QList<CfbSkippedStream>& skipped) {
         readHeader();
@@ -148,8 +144,8 @@ private:
         const qsizetype signatureBytes = std::min<qsizetype>(n, 8);
         if (std::memcmp(data_, kSignature, size_t(signatureBytes)) != 0) {
             QString detail = u"сигнатура %1 вместо D0CF11E0A1B11AE1"_s.arg(
-                QString::fromLatin1(bytes_.left(8).toHex().toUpper()));
-            if (bytes_.startsWith("PK\x03\x04"))
+                QString::fromLatin1(QByteArray(data_, signatureBytes).toHex().toUpper()));
+            if (bytes_.startsWith(QByteArrayView("PK\x03\x04")))
                 detail += u"; это ZIP-архив (вероятно, книга Excel 2007 и новее, .xlsx)"_s;
             throw Fault{FaultKind::NotCompoundFile, detail};
         }
@@ -475,7 +471,7 @@ private:
         }
     }
 
-    const QByteArray& bytes_;
+    QByteArrayView bytes_;
     const char* data_;
     int version_ = 3;
     quint32 sectorSize_ = 512;
@@ -571,12 +567,19 @@ bool isWorkbookStream(const QString& path) {
 
 } // namespace
 
-Result<CompoundFile> CompoundFile::read(const QByteArray& bytes) {
+Error changedWhileReadError() {
+    return Error{u"Файл книги изменила другая программа, пока он читался: прочитанное не годится. "
+                 u"Повторите, когда она закончит запись."_s,
+                 u"файл укорочен во время чтения"_s};
+}
+
+Result<CompoundFile> CompoundFile::read(FileBytes bytes) {
     CompoundFile file;
-    file.file_ = bytes; // shared, not copied: the workbook stream may point into it
+    file.file_ = std::move(bytes); // the workbook stream may point into it
     try {
-        Reader(file.file_).parse(file.entries_, file.rootClsid_, file.skipped_);
+        Reader(file.file_.view()).parse(file.entries_, file.rootClsid_, file.skipped_);
     } catch (const Fault& fault) {
+        if (file.file_.changedWhileRead()) return changedWhileReadError();
         switch (fault.kind) {
         case FaultKind::NotCompoundFile:
             return Error{u"Файл не является файлом Excel 97–2003 (OLE2)"_s, fault.detail};
@@ -588,23 +591,6 @@ Result<CompoundFile> CompoundFile::read(const QByteArray& bytes) {
         return Error{u"Файл Excel повреждён: нарушена внутренняя структура контейнера OLE2"_s, fault.detail};
     }
     return file;
-}
-
-bool CompoundFile::release(QByteArrayView part) {
-    const char* const begin = part.data();
-    const char* const end = begin + part.size();
-    if (part.isEmpty() || begin < file_.constData() || end > file_.constData() + file_.size()) return true;
-    // A copy of the file elsewhere (the caller's, a hash being taken on another thread) shares the
-    // same memory: it stays. Seeing this copy alone, after the last other holder let go, also
-    // orders that holder's reads before the release.
-    if (!file_.isDetached()) return false;
-    std::atomic_thread_fence(std::memory_order_acquire);
-    const auto page = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
-    const quintptr first = (reinterpret_cast<quintptr>(begin) + page - 1) / page * page;
-    const quintptr last = reinterpret_cast<quintptr>(end) / page * page;
-    // Whole pages only: the allocator's and QByteArray's own words around the bytes stay.
-    if (last > first) madvise(reinterpret_cast<void*>(first), size_t(last - first), MADV_DONTNEED);
-    return true;
 }
 
 std::optional<QByteArray> CompoundFile::stream(const QString& path) const {

@@ -1449,26 +1449,22 @@ Error damagedFileError(const QString& problem) {
                  {}};
 }
 
-// Reads the workbook; with `problems` given, a damaged file is read as far as it can be and its
-// problems are listed there instead of refusing it.
-Result<Workbook> readBook(QByteArray fileBytes, QStringList* problems) {
+// Reads the workbook in the container; with `problems` given, a damaged file is read as far as it
+// can be and its problems are listed there instead of refusing it.
+Result<Workbook> readStreams(CompoundFile& container, QStringList* problems) {
     const bool salvage = problems != nullptr;
     try {
-        Result<CompoundFile> container = CompoundFile::read(fileBytes);
-        if (!container) return container.error();
-        // The container keeps the file's bytes, which a big workbook stream is read from in place.
-        fileBytes = QByteArray();
-        std::optional<QByteArray> stream = container->stream(u"Workbook"_s);
-        if (!stream) stream = container->stream(u"Book"_s);
+        std::optional<QByteArray> stream = container.stream(u"Workbook"_s);
+        if (!stream) stream = container.stream(u"Book"_s);
         if (!stream) {
             // Excel 5.0/95 keeps its data in "Book"; without either this is no Excel workbook.
             return Error{u"В файле нет книги Excel: это документ другой программы или повреждённый файл."_s,
                          u"нет потока Workbook или Book"_s};
         }
         WorkbookStreamReader reader(*stream, salvage);
-        reader.releaseReadBytesWith([&](QByteArrayView part) { return container->release(part); });
+        reader.releaseReadBytesWith([&](QByteArrayView part) { return container.release(part); });
         // A stream that had to be left out would be missing from the file written back.
-        for (const CfbSkippedStream& skipped : container->skippedStreams()) {
+        for (const CfbSkippedStream& skipped : container.skippedStreams()) {
             QString name = skipped.path; // "\x05SummaryInformation": the control character is not shown
             name.removeIf([](QChar c) { return c.unicode() < 0x20; });
             reader.flaw(u"поток «%1» составного файла не читается: %2"_s.arg(name, skipped.detail));
@@ -1477,9 +1473,9 @@ Result<Workbook> readBook(QByteArray fileBytes, QStringList* problems) {
         if (!book) return book;
         if (salvage) *problems = reader.problems();
         // The other streams (document properties, a VBA project...) go back into the rewritten file.
-        if (!container->rootClsid().isEmpty())
-            book->records.push_back(otherStreamRecord(CfbEntry{QString(), true, {}, container->rootClsid()}));
-        for (const CfbEntry& entry : container->entries()) {
+        if (!container.rootClsid().isEmpty())
+            book->records.push_back(otherStreamRecord(CfbEntry{QString(), true, {}, container.rootClsid()}));
+        for (const CfbEntry& entry : container.entries()) {
             if (entry.path.compare(u"Workbook"_s, Qt::CaseInsensitive) == 0 ||
                 entry.path.compare(u"Book"_s, Qt::CaseInsensitive) == 0)
                 continue;
@@ -1497,9 +1493,24 @@ Result<Workbook> readBook(QByteArray fileBytes, QStringList* problems) {
     }
 }
 
+Result<Workbook> readBook(FileBytes fileBytes, QStringList* problems) {
+    std::optional<CompoundFile> container;
+    try {
+        Result<CompoundFile> read = CompoundFile::read(std::move(fileBytes));
+        if (!read) return read.error();
+        container = std::move(read.value());
+    } catch (const std::bad_alloc&) {
+        return damaged(u"не хватило памяти при чтении"_s);
+    }
+    Result<Workbook> book = readStreams(*container, problems);
+    // Pages the file lost under its mapping read as zeros: nothing read from them is the file, a
+    // damage it seems to show included.
+    if (container->fileChangedWhileRead()) return changedWhileReadError();
+    return book;
+}
 } // namespace
 
-Result<QByteArray> readWorkbookFile(const QString& path) {
+Result<FileBytes> readWorkbookFile(const QString& path) {
     const QFileInfo info(path);
     const QString name = QDir::toNativeSeparators(path);
     if (!info.exists()) return Error{u"Не удаётся открыть файл книги «%1»: такого файла нет."_s.arg(name), {}};
@@ -1516,6 +1527,12 @@ Result<QByteArray> readWorkbookFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Error{u"Не удаётся открыть файл книги «%1»."_s.arg(name), file.errorString()};
+    // A big file is mapped: its pages are then the system's file cache, neither zeroed nor copied.
+    constexpr qint64 kMapFromBytes = 256 * 1024;
+    if (info.size() >= kMapFromBytes) {
+        std::optional<FileBytes> mapped = FileBytes::map(file.handle());
+        if (mapped && mapped->size() <= kMaxWorkbookFileBytes) return std::move(*mapped);
+    }
     // Reading the file is part of reading the book: running out of memory here is an error too.
     try {
         // One buffer of the size the file has (a read "up to the bound" would reserve the whole
@@ -1537,28 +1554,24 @@ Result<QByteArray> readWorkbookFile(const QString& path) {
                 return Error{u"Файл «%1» слишком велик для книги Excel 97–2003."_s.arg(name), {}};
             bytes.append(more);
         }
-        return bytes;
+        return FileBytes(std::move(bytes));
     } catch (const std::bad_alloc&) {
         return damaged(u"не хватило памяти при чтении"_s);
     }
 }
 
-Result<Workbook> readWorkbook(const QByteArray& fileBytes) {
-    return readBook(fileBytes, nullptr);
-}
-
-Result<Workbook> readWorkbook(QByteArray&& fileBytes) {
+Result<Workbook> readWorkbook(FileBytes fileBytes) {
     return readBook(std::move(fileBytes), nullptr);
 }
 
 Result<Workbook> loadWorkbook(const QString& path) {
-    Result<QByteArray> bytes = readWorkbookFile(path);
+    Result<FileBytes> bytes = readWorkbookFile(path);
     if (!bytes) return bytes.error();
     return readBook(std::move(bytes.value()), nullptr);
 }
 
 Result<SalvagedWorkbook> salvageWorkbook(const QString& path) {
-    Result<QByteArray> bytes = readWorkbookFile(path);
+    Result<FileBytes> bytes = readWorkbookFile(path);
     if (!bytes) return bytes.error();
     QStringList problems;
     Result<Workbook> book = readBook(std::move(bytes.value()), &problems);

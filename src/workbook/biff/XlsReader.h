@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FileBytes.h"
 #include "base/Result.h"
 #include "workbook/model/Workbook.h"
 
@@ -12,19 +13,19 @@ namespace skyledger::xls {
 // The largest file taken for a workbook; an Excel 97-2003 workbook stays far below it.
 inline constexpr qint64 kMaxWorkbookFileBytes = 512LL * 1024 * 1024;
 
-// Reads an Excel 97-2003 workbook (BIFF8 in a compound file) held in memory. Excel 5.0/95 and older
+// Reads an Excel 97-2003 workbook (BIFF8 in a compound file) from a file's bytes. Excel 5.0/95 and older
 // files, password-protected files and damaged files are refused with a Russian message naming the
 // problem; nothing the file says can make the reader crash, hang or allocate without bound. Any
 // inconsistency (a record running past its stream, a cell outside the sheet's declared bounds or out
 // of its row block, counts that do not add up, a stream cut short) makes the file damaged, named with
-// the place it was met, so that nobody saves over a file that was read only in part.
-Result<Workbook> readWorkbook(const QByteArray& fileBytes);
-// The same for bytes handed over: the memory of what has been read goes while a big sheet is read.
-Result<Workbook> readWorkbook(QByteArray&& fileBytes);
+// the place it was met, so that nobody saves over a file that was read only in part. Bytes handed
+// over (no other copy held) let the memory of what has been read go while a big sheet is read.
+Result<Workbook> readWorkbook(FileBytes fileBytes);
 
 // The bytes of the workbook file at `path`: only a regular file of at most kMaxWorkbookFileBytes is
 // read; a folder, a device, a pipe and a bigger file are refused with a message saying what is there.
-Result<QByteArray> readWorkbookFile(const QString& path);
+// A big file is mapped rather than copied.
+Result<FileBytes> readWorkbookFile(const QString& path);
 
 // Reads the workbook file at `path` (see readWorkbook). Only a regular file up to
 // kMaxWorkbookFileBytes is read; a folder, a device, a pipe and a bigger file are refused.

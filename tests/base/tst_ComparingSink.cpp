@@ -1,0 +1,135 @@
+#include "base/ComparingSink.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace skyledger;
+
+namespace {
+
+QByteArray oldFile() {
+    QByteArray bytes(20000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 % 253);
+    return bytes;
+}
+
+// One step of writing a new file: bytes appended, or bytes written again at an offset.
+struct Step {
+    qint64 at = -1; // -1: append
+    QByteArray bytes;
+};
+
+// Replays the steps into a memory file through the comparison; the file made and the verdict.
+std::pair<QByteArray, bool> replay(const QByteArray& old, const std::vector<Step>& steps) {
+    MemorySink made;
+    ComparingSink compared(made, FileBytes(old));
+    for (const Step& step : steps) {
+        const Status written =
+            step.at < 0 ? compared.append(step.bytes) : compared.writeAt(step.at, step.bytes);
+        Q_ASSERT(written.ok());
+    }
+    const bool same = compared.sameAsOld();
+    return {made.take(), same};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<Step>)
+
+class TestComparingSink : public QObject {
+    Q_OBJECT
+
+private slots:
+    void verdicts_data() {
+        QTest::addColumn<std::vector<Step>>("steps");
+        QTest::addColumn<bool>("same");
+        const QByteArray old = oldFile();
+        const QByteArray zeros(16, '\0');
+        QByteArray withPlaceholder = old;
+        withPlaceholder.replace(5000, 16, zeros);
+        QByteArray oneByteOff = old;
+        oneByteOff[12345] = char(oneByteOff[12345] + 1);
+
+        QTest::newRow("the same bytes in odd pieces")
+            << std::vector<Step>{{-1, old.first(1)}, {-1, old.sliced(1, 9999)}, {-1, old.sliced(10000)}}
+            << true;
+        QTest::newRow("a placeholder written over later")
+            << std::vector<Step>{{-1, withPlaceholder}, {5000, old.sliced(5000, 16)}} << true;
+        QTest::newRow("a placeholder left") << std::vector<Step>{{-1, withPlaceholder}} << false;
+        QTest::newRow("a placeholder filled in part")
+            << std::vector<Step>{{-1, withPlaceholder}, {5004, old.sliced(5004, 8)}} << false;
+        QTest::newRow("one byte differs") << std::vector<Step>{{-1, oneByteOff}} << false;
+        QTest::newRow("the same bytes written over a difference")
+            << std::vector<Step>{{-1, oneByteOff}, {12340, old.sliced(12340, 10)}} << true;
+        QTest::newRow("a difference written over the same bytes")
+            << std::vector<Step>{{-1, old}, {100, zeros}} << false;
+        QTest::newRow("shorter") << std::vector<Step>{{-1, old.first(old.size() - 1)}} << false;
+        QTest::newRow("longer") << std::vector<Step>{{-1, old}, {-1, QByteArray(1, 'x')}} << false;
+        QTest::newRow("empty") << std::vector<Step>{} << false;
+    }
+    void verdicts() {
+        QFETCH(std::vector<Step>, steps);
+        QFETCH(bool, same);
+        QCOMPARE(replay(oldFile(), steps).second, same);
+    }
+
+    // Random writes, with fields written again at random places (often with the old file's own
+    // bytes): a verdict of "same" is never wrong, and a file that ends up the same is recognised
+    // unless it differed in too many places on the way.
+    void randomWritesNeverMisjudge() {
+        const QByteArray old = oldFile();
+        QRandomGenerator random(20261218);
+        int recognised = 0;
+        for (int trial = 0; trial < 300; ++trial) {
+            std::vector<Step> steps;
+            std::vector<qint64> placeholders; // places appended wrong, to be written again or not
+            const qsizetype length = old.size() + (random.bounded(4) == 0 ? random.bounded(-50, 50) : 0);
+            for (qsizetype at = 0; at < length;) {
+                const qsizetype n = std::min<qsizetype>(length - at, 1 + random.bounded(6000));
+                QByteArray piece = at < old.size() ? old.mid(at, n) : QByteArray();
+                piece.resize(n, 'z');
+                if (random.bounded(2) == 0) {
+                    const int k = random.bounded(int(n));
+                    piece[k] = char(~piece[k]);
+                    placeholders.push_back(at + k);
+                }
+                steps.push_back({-1, piece});
+                at += n;
+            }
+            for (qint64 at : placeholders)
+                if (random.bounded(4) != 0 && at < old.size()) steps.push_back({at, old.mid(at, 1)});
+            for (int k = random.bounded(8); k > 0; --k) {
+                const qint64 at = random.bounded(int(length));
+                const qsizetype n = std::min<qsizetype>(length - at, 1 + random.bounded(40));
+                QByteArray field = at + n <= old.size() ? old.mid(at, n) : QByteArray(n, 'q');
+                if (random.bounded(3) == 0) field[0] = char(random.bounded(256));
+                steps.push_back({at, field});
+            }
+            const auto [made, same] = replay(old, steps);
+            if (same) QVERIFY2(made == old, qPrintable(QString::number(trial)));
+            if (made == old) {
+                QVERIFY2(same, qPrintable(QString::number(trial)));
+                ++recognised;
+            }
+        }
+        QVERIFY(recognised > 10); // the trials do reach files that end up the same
+    }
+
+    // A file that differs everywhere stops being followed, and is never taken for the same.
+    void tooManyDifferencesStopTheComparison() {
+        const QByteArray old = oldFile();
+        QByteArray everyOther = old;
+        for (qsizetype i = 0; i < everyOther.size(); i += 2)
+            everyOther[i] = char(everyOther[i] + 1);
+        std::vector<Step> steps{{-1, everyOther}};
+        for (qsizetype i = 0; i < old.size(); i += 1000) // put back afterwards, piece by piece
+            steps.push_back({i, old.mid(i, 1000)});
+        const auto [made, same] = replay(old, steps);
+        QVERIFY(made == old);
+        QVERIFY(!same);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestComparingSink)
+#include "tst_ComparingSink.moc"
