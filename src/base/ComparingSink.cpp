@@ -65,6 +65,7 @@ void ComparingSink::compare(qint64 offset, QByteArrayView bytes) {
     const char* const newBytes = bytes.data();
     const char* const oldBytes = old_.data();
     const qint64 comparable = std::clamp<qint64>(old_.size() - offset, 0, bytes.size());
+    if (comparable > kBlock) old_.prefetch(old_.view().sliced(offset, comparable));
     for (qsizetype block = 0; block < comparable && !gaveUp_; block += kBlock) {
         const qsizetype length = std::min<qsizetype>(kBlock, comparable - block);
         if (std::memcmp(newBytes + block, oldBytes + offset + block, size_t(length)) == 0) continue;

@@ -183,6 +183,20 @@ QByteArray FileBytes::toByteArray() const {
     return QByteArray(data_, size_);
 }
 
+void FileBytes::prefetch(QByteArrayView part) const {
+#if defined(SKYLEDGER_MAPPED_FILES) && defined(MADV_POPULATE_READ)
+    if (!mapping_ || part.isEmpty() || part.data() < data_ || part.data() + part.size() > data_ + size_)
+        return;
+    const std::uintptr_t page = pageSize();
+    const std::uintptr_t first = address(part.data()) / page * page;
+    // A kernel without it, or a file shortened meanwhile, refuses: the pages then come as touched.
+    (void)madvise(reinterpret_cast<void*>(first), address(part.data()) + size_t(part.size()) - first,
+                  MADV_POPULATE_READ);
+#else
+    (void)part;
+#endif
+}
+
 bool FileBytes::changedWhileRead() const {
     return mapping_ && mapping_->lost();
 }

@@ -49,6 +49,10 @@ public:
     QByteArray toByteArray() const;
     bool isMapped() const { return mapping_ != nullptr; }
 
+    // Maps the pages of `part` in one step ahead of reading them, where bytes mapped as touched
+    // would otherwise take a fault for each group of pages (nothing for bytes in memory).
+    void prefetch(QByteArrayView part) const;
+
     // Whether the file lost pages while mapped (another program shortened it): what was read from
     // them was zeros.
     bool changedWhileRead() const;

@@ -657,6 +657,8 @@ private:
 
         std::optional<qsizetype> read(BiffRecordStream& records) {
             const std::optional<qsizetype> end = readRecords(records);
+            // The rest of the sheet's bytes goes before its merged areas are indexed.
+            releaseReadBytes(records.pos(), true);
             indexMerges();
             return end;
         }
@@ -685,11 +687,11 @@ private:
         }
 
         // Nothing of a record is kept as a view of the stream once it is handled: the bytes before
-        // `readTo` go a megabyte at a time.
+        // `readTo` go a megabyte at a time, or all of them at the sheet's end.
         static constexpr qsizetype kReleaseStep = 1 << 20;
-        void releaseReadBytes(qsizetype readTo) {
+        void releaseReadBytes(qsizetype readTo, bool sheetEnds = false) {
             const qsizetype upTo = std::min(readTo, releaseLimit_);
-            if (upTo < nextRelease_ || !book_.release_) return;
+            if ((!sheetEnds && upTo < nextRelease_) || upTo <= released_ || !book_.release_) return;
             nextRelease_ = upTo + kReleaseStep;
             // Held elsewhere still (the hash of the file being taken on the other core): the same
             // bytes and more are asked for after the next step.
@@ -803,6 +805,7 @@ private:
             d.firstCol = in.u16();
             d.lastCol = in.u16();
             dims_ = d;
+            sheet_.reserveRows(d.lastRow); // one past the last row
         }
 
         void finish(qsizetype eofOffset) {
@@ -951,6 +954,7 @@ private:
                 keep(r, place_);
                 return;
             case rec::MergedCells:
+                if (stagedMerges_ == 0) reserveMerges(r, records);
                 readMerges(in, r.offset);
                 reach(anchor::sheet::AfterMerges);
                 return;
@@ -1205,6 +1209,23 @@ private:
             shared_[{group.range.firstRow, group.range.firstCol}] = group;
             if (cell && (cell->first != group.range.firstRow || cell->second != group.range.firstCol))
                 shared_[{cell->first, cell->second}] = group;
+        }
+
+        // Room for the areas of `first` and of the MERGEDCELLS records right after it (a sheet keeps
+        // them together), counted by what their lengths can hold: the list of 200,000 areas of a big
+        // logbook then never grows by copying, which left the old copies behind in memory.
+        void reserveMerges(const BiffRecord& first, BiffRecordStream records) {
+            const auto areasIn = [](const BiffRecord& r) {
+                return std::max<qsizetype>(r.data.size() - 2, 0) / 8;
+            };
+            qsizetype areas = areasIn(first);
+            try {
+                while (records.peekType() == rec::MergedCells)
+                    areas += areasIn(records.next());
+            } catch (const BiffError&) {
+                // a damaged record ends the count; reading it reports it
+            }
+            sheet_.merges.reserveStaged(size_t(areas));
         }
 
         // Every area within the sheet and clear of the others; single cells (some writers list them)

@@ -33,6 +33,9 @@ public:
         size_t position;
         CellRange area;
     };
+    // Room for `count` more staged areas (a reader that knows how many follow), and some more for
+    // the areas of a block pasted afterwards.
+    void reserveStaged(size_t count) { slots_.reserve(slots_.size() + count + count / 8 + 64); }
     void stage(const CellRange& area) {
         Q_ASSERT(area.isValid() && !area.isSingleCell());
         if (!stagedFrom_) beginStaging();

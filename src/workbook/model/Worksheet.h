@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -205,6 +206,13 @@ public:
         c.format = format;
         c.stored = 1;
         return &c;
+    }
+
+    // Room for `rows` rows (a reader that knows the sheet's extent), and some more for rows added
+    // afterwards; more than the sheet's rows is taken as all of them.
+    void reserveRows(int rows) {
+        rows = std::clamp(rows, 0, kMaxRows);
+        rows_.reserve(static_cast<size_t>(std::min(rows + rows / 8 + 64, kMaxRows)));
     }
 
     // Room for `columns` cells in the row, so a reader that knows a row's extent (its ROW record)
