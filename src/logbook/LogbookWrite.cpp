@@ -39,8 +39,6 @@ Result<FileState> readFileState(const QString& path) {
     return FileState{std::move(bytes.value()), info.lastModified()};
 }
 
-// Whether the file at `path` is still what `seen` describes. The file is hashed piece by piece,
-// so a big logbook is never held in memory for the comparison.
 // The file at `path` mapped to be compared with, or no bytes when it cannot be read so.
 FileBytes mapFile(const QString& path) {
     QFile file(path);
@@ -48,6 +46,8 @@ FileBytes mapFile(const QString& path) {
     return FileBytes::map(file.handle(), FileBytes::Pages::AsTouched).value_or(FileBytes());
 }
 
+// Whether the file at `path` is still what `seen` describes. The file is hashed piece by piece,
+// so a big logbook is never held in memory for the comparison.
 Result<bool> fileStillHolds(const QString& path, const LogbookFingerprint& seen) {
     const QFileInfo info(path);
     if (!seen.exists || !info.exists()) return seen.exists == info.exists();
