@@ -15,7 +15,8 @@ Result<ViewedWorkbook> readViewedWorkbook(const QString& path) {
     if (!file) return file.error();
     if (!file->bytes)
         return Error{u"Не удаётся открыть файл книги «%1»: его нет."_s.arg(QDir::toNativeSeparators(path)), {}};
-    auto book = xls::readWorkbook(*file->bytes);
+    // Handed over: the reader lets the file's pages go as it reads them.
+    auto book = xls::readWorkbook(std::move(*file->bytes));
     if (!book) return book.error();
     return ViewedWorkbook{std::move(book).value(), file->fingerprint};
 }
