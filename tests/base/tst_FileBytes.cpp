@@ -1,12 +1,17 @@
 #include "base/FileBytes.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -78,28 +83,18 @@ private slots:
     }
 
     // A SIGBUS from memory that is not a guarded file still ends the process, as it would have.
+    // Checked in a process of its own (this program, started again), where nothing but the default
+    // action (or a sanitizer's report) stood before the guard.
     void anotherSigbusStillEndsTheProcess() {
-        std::optional<FileBytes> guarded = mapFile(path_); // installs the handler
-        QVERIFY(guarded);
-        const QByteArray other = QFile::encodeName(dir_.filePath(u"other.bin"_s));
-        QFile otherFile(QString::fromLocal8Bit(other));
-        QVERIFY(otherFile.open(QIODevice::WriteOnly) && otherFile.write(pattern()) == kFileBytes);
-        otherFile.close();
-        const pid_t child = fork();
-        if (child == 0) {
-            const int fd = ::open(other.constData(), O_RDWR);
-            auto* p = static_cast<volatile char*>(mmap(nullptr, kFileBytes, PROT_READ, MAP_SHARED, fd, 0));
-            if (p == MAP_FAILED || ftruncate(fd, 0) != 0) _exit(3);
-            const char c = p[kFileBytes - 1]; // SIGBUS
-            _exit(c == 0 ? 4 : 5);
-        }
-        int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
-        // Killed by the signal, or (under a sanitizer's handler) ended with its report.
-        QVERIFY2(WIFSIGNALED(status)
-                     ? WTERMSIG(status) == SIGBUS
-                     : WEXITSTATUS(status) != 4 && WEXITSTATUS(status) != 5 && WEXITSTATUS(status) != 3,
-                 qPrintable(u"status %1"_s.arg(status)));
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {u"--foreign-sigbus"_s, dir_.path()});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray said = child.readAllStandardOutput() + child.readAllStandardError();
+        QVERIFY2(said.contains("guarded"), said.constData()); // it got as far as the fault
+        // Killed by the signal, or ended by a sanitizer's report; never carried on past the fault.
+        const bool ended = child.exitStatus() == QProcess::CrashExit ||
+                           (child.exitCode() != 0 && !said.contains("carried on"));
+        QVERIFY2(ended, said.constData());
     }
 
 private:
@@ -107,5 +102,32 @@ private:
     QString path_;
 };
 
-QTEST_GUILESS_MAIN(TestFileBytes)
+// The child of anotherSigbusStillEndsTheProcess: maps a file through FileBytes (which installs the
+// guard), then touches a page of another mapping whose file was shortened.
+int foreignSigbus(const QString& folder) {
+    const QString guardedPath = QDir(folder).filePath(u"guarded.bin"_s);
+    const QString otherPath = QDir(folder).filePath(u"other.bin"_s);
+    for (const QString& path : {guardedPath, otherPath}) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(pattern()) != kFileBytes) return 3;
+    }
+    std::optional<FileBytes> guarded = mapFile(guardedPath);
+    if (!guarded) return 3;
+    const int fd = ::open(QFile::encodeName(otherPath).constData(), O_RDWR | O_CLOEXEC);
+    auto* other = static_cast<volatile char*>(mmap(nullptr, kFileBytes, PROT_READ, MAP_SHARED, fd, 0));
+    if (other == MAP_FAILED || ftruncate(fd, 0) != 0) return 3;
+    std::fputs("guarded\n", stdout);
+    std::fflush(stdout);
+    const char c = other[kFileBytes - 1]; // SIGBUS
+    std::printf("carried on (%d)\n", int(c));
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--foreign-sigbus") == 0)
+        return foreignSigbus(QString::fromLocal8Bit(argv[2]));
+    QCoreApplication app(argc, argv);
+    TestFileBytes test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_FileBytes.moc"
