@@ -170,7 +170,7 @@ Result<LogbookSaved> LogbookWrite::replaceLogbook(const std::function<Status(Byt
         bytes_.reset();
         return LogbookSaved{std::nullopt, seen};
     };
-    if (compared.sameAsOld()) return keepTheFile();
+    if (seen.exists && compared.sameAsOld()) return keepTheFile();
 
     // The fingerprint of what was written, read back on the other core while the copy of the old
     // file is kept; a file of the same size that the comparison gave up on needs it first.
