@@ -8,8 +8,10 @@ namespace skyledger {
 namespace {
 
 // Past this many separate ranges that differ the files are plainly different (a block pasted in the
-// middle shifts everything after it): the comparison stops there.
-constexpr size_t kMostDifferingRanges = 1024;
+// middle shifts everything after it): the comparison stops there. A placeholder written over later
+// differs in many small pieces: a sheet's row index has a field for each block of 32 rows, 2,048
+// for a full sheet.
+constexpr size_t kMostDifferingRanges = 1 << 14;
 // Bytes are compared a block at a time; only a block that differs is looked at byte by byte.
 constexpr qsizetype kBlock = 4096;
 
@@ -42,25 +44,18 @@ void ComparingSink::compare(qint64 offset, QByteArrayView bytes) {
     if (gaveUp_ || bytes.isEmpty()) return;
     const qint64 end = offset + bytes.size();
     // What was found of this range before no longer holds: cut it out, keeping the parts around it.
-    auto it = differing_.upper_bound(offset);
-    if (it != differing_.begin()) {
-        auto before = std::prev(it);
-        if (before->second > offset) {
-            const qint64 beforeEnd = before->second;
-            before->second = offset;
-            if (beforeEnd > end) differing_.emplace(end, beforeEnd);
-            if (before->first == before->second) differing_.erase(before);
-        }
-    }
-    for (it = differing_.lower_bound(offset); it != differing_.end() && it->first < end;) {
-        if (it->second > end) {
-            const qint64 tailEnd = it->second;
-            differing_.erase(it);
-            differing_.emplace(end, tailEnd);
-            break;
-        }
-        it = differing_.erase(it);
-    }
+    // Ranges are appended in order as the file grows; a field written again further back cuts a few.
+    auto first = std::partition_point(differing_.begin(), differing_.end(),
+                                      [offset](const Range& r) { return r.end <= offset; });
+    auto last =
+        std::partition_point(first, differing_.end(), [end](const Range& r) { return r.begin < end; });
+    std::vector<Range> kept;
+    if (first != last && first->begin < offset) kept.push_back({first->begin, offset});
+    if (first != last && std::prev(last)->end > end) kept.push_back({end, std::prev(last)->end});
+    auto at = differing_.erase(first, last);
+    at = differing_.insert(at, kept.begin(), kept.end());
+    // New ranges go between the parts kept.
+    size_t place = size_t(at - differing_.begin()) + (!kept.empty() && kept.front().end == offset ? 1 : 0);
 
     const char* const newBytes = bytes.data();
     const char* const oldBytes = old_.data();
@@ -69,7 +64,7 @@ void ComparingSink::compare(qint64 offset, QByteArrayView bytes) {
     for (qsizetype block = 0; block < comparable && !gaveUp_; block += kBlock) {
         const qsizetype length = std::min<qsizetype>(kBlock, comparable - block);
         if (std::memcmp(newBytes + block, oldBytes + offset + block, size_t(length)) == 0) continue;
-        for (qsizetype i = block; i < block + length;) {
+        for (qsizetype i = block; i < block + length && !gaveUp_;) {
             if (newBytes[i] == oldBytes[offset + i]) {
                 ++i;
                 continue;
@@ -77,26 +72,27 @@ void ComparingSink::compare(qint64 offset, QByteArrayView bytes) {
             qsizetype j = i + 1;
             while (j < block + length && newBytes[j] != oldBytes[offset + j])
                 ++j;
-            markDiffering(offset + i, offset + j);
+            markDiffering(place, offset + i, offset + j);
             i = j;
         }
     }
     // Past the old file's end nothing is the same.
-    if (comparable < bytes.size()) markDiffering(offset + comparable, end);
+    if (comparable < bytes.size()) markDiffering(place, offset + comparable, end);
 }
 
-void ComparingSink::markDiffering(qint64 begin, qint64 end) {
+void ComparingSink::markDiffering(size_t& place, qint64 begin, qint64 end) {
     if (gaveUp_) return;
     // Joined to a range that ends where this one begins (a run cut by a block's edge).
-    auto it = differing_.lower_bound(begin);
-    if (it != differing_.begin() && std::prev(it)->second == begin) {
-        std::prev(it)->second = end;
-    } else {
-        differing_.emplace(begin, end);
+    if (place > 0 && differing_[place - 1].end == begin) {
+        differing_[place - 1].end = end;
+        return;
     }
+    differing_.insert(differing_.begin() + std::ptrdiff_t(place), Range{begin, end});
+    ++place;
     if (differing_.size() > kMostDifferingRanges) {
         gaveUp_ = true;
         differing_.clear();
+        differing_.shrink_to_fit();
     }
 }
 

@@ -3,7 +3,7 @@
 #include "base/ByteSink.h"
 #include "base/FileBytes.h"
 
-#include <map>
+#include <vector>
 
 namespace skyledger {
 
@@ -27,11 +27,17 @@ public:
 private:
     // Takes [offset, offset + bytes.size()) as written now: the ranges that differ there are found anew.
     void compare(qint64 offset, QByteArrayView bytes);
-    void markDiffering(qint64 begin, qint64 end);
+    // Adds [begin, end) at `place` in differing_ (or joins it to the range before), moving `place` on.
+    void markDiffering(size_t& place, qint64 begin, qint64 end);
+
+    struct Range {
+        qint64 begin;
+        qint64 end;
+    };
 
     ByteSink& target_;
     FileBytes old_;
-    std::map<qint64, qint64> differing_; // disjoint ranges [begin, end) of the new file unlike the old
+    std::vector<Range> differing_; // the ranges of the new file unlike the old, in order, disjoint
     bool gaveUp_ = false;
     qint64 releasedTo_ = 0; // the old file's pages before this are let go (a field written again
                             // further back reads them anew)

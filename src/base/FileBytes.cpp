@@ -185,8 +185,7 @@ QByteArray FileBytes::toByteArray() const {
 
 void FileBytes::prefetch(QByteArrayView part) const {
 #if defined(SKYLEDGER_MAPPED_FILES) && defined(MADV_POPULATE_READ)
-    if (!mapping_ || part.isEmpty() || part.data() < data_ || part.data() + part.size() > data_ + size_)
-        return;
+    if (!mapping_ || !holds(part)) return;
     const std::uintptr_t page = pageSize();
     const std::uintptr_t first = address(part.data()) / page * page;
     // A kernel without it, or a file shortened meanwhile, refuses: the pages then come as touched.
@@ -202,15 +201,13 @@ bool FileBytes::changedWhileRead() const {
 }
 
 bool FileBytes::release(QByteArrayView part) {
-    const char* const begin = part.data();
-    const char* const end = begin + part.size();
-    if (part.isEmpty() || begin < data_ || end > data_ + size_) return true;
+    if (!holds(part)) return true;
     // A copy elsewhere (the caller's, a hash being taken on another thread) shares the same memory:
     // it stays. Seeing this holder alone, after the last other one let go, also orders that
     // holder's reads before the release.
     if (mapping_ ? mapping_.use_count() != 1 : !held_.isDetached()) return false;
     std::atomic_thread_fence(std::memory_order_acquire);
-    releasePages(begin, end);
+    releasePages(part.data(), part.data() + part.size());
     return true;
 }
 

@@ -68,6 +68,11 @@ public:
 private:
     struct Mapping;
 
+    // Whether `part` is some of these bytes.
+    bool holds(QByteArrayView part) const {
+        return !part.isEmpty() && part.data() >= data_ && part.data() + part.size() <= data_ + size_;
+    }
+
     QByteArray held_;                  // bytes in memory, or
     std::shared_ptr<Mapping> mapping_; // the file's mapping
     const char* data_ = nullptr;

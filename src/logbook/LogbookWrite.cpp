@@ -143,6 +143,12 @@ Result<LogbookSaved> LogbookWrite::replaceLogbook(const std::function<Status(Byt
     // is found out on the other core while the new file is written.
     auto checking =
         std::async(std::launch::async, [path = path_, seen] { return fileStillHolds(path, seen); });
+    // The file holds the new bytes already: the file, its copies and the undo record stay as they
+    // are, and the new file is dropped.
+    const auto keepTheFile = [&] {
+        bytes_.reset();
+        return LogbookSaved{std::nullopt, seen};
+    };
     // The new file goes to the disk beside the logbook as it is made, and takes its place only at
     // the end: until then the logbook is untouched.
     auto replacement = FileReplacement::begin(path_);
@@ -154,8 +160,7 @@ Result<LogbookSaved> LogbookWrite::replaceLogbook(const std::function<Status(Byt
         const Result<bool> unchanged = checking.get();
         if (!unchanged || !unchanged.value() || contentHash(inMemory.take()) != seen.hash)
             return replacement.error();
-        bytes_.reset();
-        return LogbookSaved{std::nullopt, seen};
+        return keepTheFile();
     }
     // The new file is compared with the old one as it is written, so that a save that changes
     // nothing (the totals of a period run again) is known without reading the new file back.
@@ -164,12 +169,6 @@ Result<LogbookSaved> LogbookWrite::replaceLogbook(const std::function<Status(Byt
     const Result<bool> unchanged = checking.get();
     if (!unchanged) return unchanged.error();
     if (!unchanged.value()) return changedMeanwhile();
-    // The file holds these bytes already: the file, its copies and the undo record stay as they
-    // are, and the new file is dropped.
-    const auto keepTheFile = [&] {
-        bytes_.reset();
-        return LogbookSaved{std::nullopt, seen};
-    };
     if (seen.exists && compared.sameAsOld()) return keepTheFile();
 
     // The fingerprint of what was written, read back on the other core while the copy of the old

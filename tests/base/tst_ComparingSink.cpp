@@ -64,6 +64,14 @@ private slots:
             << std::vector<Step>{{-1, oneByteOff}, {12340, old.sliced(12340, 10)}} << true;
         QTest::newRow("a difference written over the same bytes")
             << std::vector<Step>{{-1, old}, {100, zeros}} << false;
+        // A big sheet's row index: a field for each block of rows, written as zeros first.
+        QByteArray manyPlaceholders = old;
+        std::vector<Step> indexWrittenOver{{-1, QByteArray()}};
+        for (qsizetype at = 100; at + 4 <= old.size(); at += 6)
+            manyPlaceholders.replace(at, 4, QByteArray(4, '\0'));
+        indexWrittenOver[0].bytes = manyPlaceholders;
+        indexWrittenOver.push_back({100, old.sliced(100, old.size() - 100)});
+        QTest::newRow("thousands of placeholders written over") << indexWrittenOver << true;
         QTest::newRow("shorter") << std::vector<Step>{{-1, old.first(old.size() - 1)}} << false;
         QTest::newRow("longer") << std::vector<Step>{{-1, old}, {-1, QByteArray(1, 'x')}} << false;
         QTest::newRow("empty") << std::vector<Step>{} << false;
@@ -118,7 +126,9 @@ private slots:
 
     // A file that differs everywhere stops being followed, and is never taken for the same.
     void tooManyDifferencesStopTheComparison() {
-        const QByteArray old = oldFile();
+        QByteArray old = oldFile();
+        while (old.size() < 100000) // more separate differences than are followed
+            old += oldFile();
         QByteArray everyOther = old;
         for (qsizetype i = 0; i < everyOther.size(); i += 2)
             everyOther[i] = char(everyOther[i] + 1);
