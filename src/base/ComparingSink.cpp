@@ -14,30 +14,158 @@ namespace {
 constexpr size_t kMostDifferingRanges = 1 << 14;
 // Bytes are compared a block at a time; only a block that differs is looked at byte by byte.
 constexpr qsizetype kBlock = 4096;
+// What is held of a new file before it is taken for another one: the fields a writer fills in at
+// the end (offsets, a row index) are far less.
+constexpr qint64 kMostHeldBytes = 256 << 10;
 
 } // namespace
 
+ComparingSink::ComparingSink(ByteSink& target, FileBytes old, std::function<void()> afterCopyingOld,
+                             int oldFile)
+    : target_(target), old_(std::move(old)), afterCopyingOld_(std::move(afterCopyingOld)), oldFile_(oldFile),
+      holding_(!old_.isEmpty() && target_.size() == 0) {
+    if (holding_) copier_ = std::thread([this] { copyCompared(); });
+}
+
+ComparingSink::~ComparingSink() {
+    // A copy not asked for any more (the new file is the old one) stops where it is.
+    {
+        const std::lock_guard lock(copying_);
+        copyLimit_ = 0;
+    }
+    (void)stopCopying();
+}
+
+void ComparingSink::copyCompared() {
+    constexpr qint64 kStep = 1 << 20;
+    std::unique_lock lock(copying_);
+    for (;;) {
+        copyMore_.wait(lock, [&] { return copyStop_ || copyLimit_ - copiedTo_ >= kStep; });
+        const qint64 limit = copyLimit_;
+        if (copiedTo_ >= limit && copyStop_) return;
+        lock.unlock();
+        const qint64 n = std::min(kStep, limit - copiedTo_);
+        const Status written = target_.appendFileRange(oldFile_, copiedTo_, old_.view().sliced(copiedTo_, n));
+        lock.lock();
+        if (!written) {
+            copyFailed_ = written.error();
+            return;
+        }
+        copiedTo_ += n;
+    }
+}
+
+void ComparingSink::allowCopyTo(qint64 end) {
+    {
+        const std::lock_guard lock(copying_);
+        copyLimit_ = std::max(copyLimit_, end);
+    }
+    copyMore_.notify_one();
+}
+
+Status ComparingSink::stopCopying() {
+    if (!copier_.joinable()) return copyFailed_ ? Status(*copyFailed_) : Status::success();
+    {
+        const std::lock_guard lock(copying_);
+        copyStop_ = true;
+    }
+    copyMore_.notify_one();
+    copier_.join();
+    return copyFailed_ ? Status(*copyFailed_) : Status::success();
+}
+
 Status ComparingSink::append(QByteArrayView bytes) {
-    const qint64 at = target_.size();
-    if (Status written = target_.append(bytes); !written) return written;
+    const qint64 at = size_;
+    if (!holding_)
+        if (Status written = target_.append(bytes); !written) return written;
+    size_ += bytes.size();
     compare(at, bytes);
-    constexpr qint64 kReleaseStep = 1 << 20;
-    const qint64 compared = std::min<qint64>(at + bytes.size(), old_.size());
-    // Mapped pages let go are read from the file again when a field further back is compared.
-    if (old_.isMapped() && compared - releasedTo_ >= kReleaseStep &&
-        old_.release(old_.view().sliced(releasedTo_, compared - releasedTo_)))
-        releasedTo_ = compared;
+    if (holding_) {
+        holdDiffering(at, bytes);
+        if (gaveUp_ || heldBytes_ > kMostHeldBytes) {
+            if (Status copied = copyOldAndHeld(); !copied) return copied;
+        } else {
+            allowCopyTo(std::min<qint64>(size_, old_.size()));
+        }
+    }
+    releaseOldBefore(std::min<qint64>(size_, old_.size()));
     return Status::success();
 }
 
 Status ComparingSink::writeAt(qint64 offset, QByteArrayView bytes) {
-    if (Status written = target_.writeAt(offset, bytes); !written) return written;
+    Q_ASSERT(offset >= 0 && offset + bytes.size() <= size_);
     compare(offset, bytes);
+    if (!holding_) return target_.writeAt(offset, bytes);
+    // A field written again is held whether it differs or not: it may put right a place held before.
+    held_.push_back({offset, bytes.toByteArray()});
+    heldBytes_ += bytes.size();
+    if (gaveUp_ || heldBytes_ > kMostHeldBytes) return copyOldAndHeld();
     return Status::success();
 }
 
 bool ComparingSink::sameAsOld() const {
-    return !gaveUp_ && differing_.empty() && target_.size() == old_.size() && !old_.changedWhileRead();
+    return !gaveUp_ && differing_.empty() && size_ == old_.size() && !old_.changedWhileRead();
+}
+
+Status ComparingSink::finish() {
+    return holding_ ? copyOldAndHeld() : Status::success();
+}
+
+void ComparingSink::holdDiffering(qint64 offset, QByteArrayView bytes) {
+    if (gaveUp_) {
+        // The comparison stopped on the way through these bytes: what differs is no longer known.
+        held_.push_back({offset, bytes.toByteArray()});
+        heldBytes_ += bytes.size();
+        return;
+    }
+    const qint64 end = offset + bytes.size();
+    // The ranges found in these bytes are the last ones (appended bytes are the file's end); the
+    // first of them may have been joined to a range before.
+    auto first = differing_.end();
+    while (first != differing_.begin() && std::prev(first)->end > offset)
+        --first;
+    for (auto r = first; r != differing_.end(); ++r) {
+        const qint64 begin = std::max(r->begin, offset);
+        const qint64 stop = std::min(r->end, end);
+        held_.push_back({begin, bytes.sliced(begin - offset, stop - begin).toByteArray()});
+        heldBytes_ += stop - begin;
+    }
+}
+
+Status ComparingSink::copyOldAndHeld() {
+    holding_ = false;
+    constexpr qint64 kStep = 1 << 20;
+    const qint64 common = std::min<qint64>(size_, old_.size());
+    // What the copier has not reached yet is copied here.
+    allowCopyTo(common);
+    if (Status copied = stopCopying(); !copied) return copied;
+    for (qint64 at = copiedTo_; at < common; at += kStep) {
+        const qint64 n = std::min(kStep, common - at);
+        if (Status written = target_.appendFileRange(oldFile_, at, old_.view().sliced(at, n)); !written)
+            return written;
+        if (old_.isMapped()) old_.release(old_.view().sliced(at, n));
+    }
+    // Past the old file's end everything differs, so every byte of it is held.
+    const QByteArray zeros(int(std::min(kStep, std::max<qint64>(size_ - common, 0))), '\0');
+    for (qint64 at = common; at < size_; at += kStep)
+        if (Status written = target_.append(QByteArrayView(zeros).first(std::min(kStep, size_ - at))); !written)
+            return written;
+    for (const Piece& piece : held_)
+        if (Status written = target_.writeAt(piece.offset, piece.bytes); !written) return written;
+    held_.clear();
+    held_.shrink_to_fit();
+    heldBytes_ = 0;
+    releasedTo_ = common;
+    if (afterCopyingOld_) afterCopyingOld_();
+    return Status::success();
+}
+
+void ComparingSink::releaseOldBefore(qint64 end) {
+    constexpr qint64 kReleaseStep = 1 << 20;
+    // Mapped pages let go are read from the file again when a field further back is compared.
+    if (old_.isMapped() && end - releasedTo_ >= kReleaseStep &&
+        old_.release(old_.view().sliced(releasedTo_, end - releasedTo_)))
+        releasedTo_ = end;
 }
 
 void ComparingSink::compare(qint64 offset, QByteArrayView bytes) {

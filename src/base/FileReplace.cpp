@@ -183,6 +183,34 @@ Status FileReplacement::append(QByteArrayView bytes) {
     return Status::success();
 }
 
+Status FileReplacement::appendFileRange(int fd, qint64 offset, QByteArrayView bytes) {
+    if (failed_) return *failed_;
+#if defined(Q_OS_LINUX)
+    qint64 copied = 0;
+    while (fd >= 0 && copied < bytes.size()) {
+        loff_t from = offset + copied;
+        const ssize_t n = ::copy_file_range(fd, &from, fd_, nullptr, size_t(bytes.size() - copied), 0);
+        if (n > 0) {
+            copied += n;
+            size_ += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // Another file system, a file that ended early, or a system without the call: what is left
+        // is written from the bytes.
+        if (n < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+            errno != EBADF)
+            return fail(errno, u"запись"_s);
+        break;
+    }
+    return append(bytes.sliced(copied));
+#else
+    (void)fd;
+    (void)offset;
+    return append(bytes);
+#endif
+}
+
 Status FileReplacement::writeAt(qint64 offset, QByteArrayView bytes) {
     if (failed_) return *failed_;
     Q_ASSERT(!finished_ && offset >= 0 && offset + bytes.size() <= size_);

@@ -36,6 +36,8 @@ public:
     Status append(QByteArrayView bytes) override;
     Status writeAt(qint64 offset, QByteArrayView bytes) override;
     qint64 size() const override { return size_; }
+    // Copied by the system from file to file where it can (same file system), else written.
+    Status appendFileRange(int fd, qint64 offset, QByteArrayView bytes) override;
 
     // The temporary file, to read back what was written before commit().
     const QString& temporaryPath() const { return tempPath_; }

@@ -82,7 +82,7 @@ Result<QString> undoLastWrite(const QString& logbookPath) {
                      {}};
     if (Status r = write->read(); !r) return r.error();
     const LogbookFingerprint now = write->fingerprint();
-    if (!now.exists || now.size != last->bytes || now.hash != last->sha256)
+    if (!now.exists || now.size != last->bytes || now.hash != last->contentHash)
         return Error{u"Последняя запись не отменена: аэротетрадь изменена после неё (другой программой или "
                      u"правкой в окне просмотра). Нужную копию можно восстановить из списка резервных копий."_s,
                      {}};

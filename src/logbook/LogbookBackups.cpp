@@ -11,9 +11,10 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <nettle/sha2.h>
+#include <xxhash.h>
 
 #include <algorithm>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +26,9 @@ constexpr int kKeepNewest = 30;
 constexpr int kKeepMonths = 24;
 const QString kIdFormat = u"yyyy-MM-dd_HH-mm-ss-zzz"_s;
 const QString kLastWriteName = u"last-write.json"_s;
+// The record's key for the content hash of the file the write produced (named for the hash, so that
+// a record with another one is not compared with it).
+const QString kHashKey = u"xxh3_128"_s;
 
 // "Skyledger_<id>.xls" for the logbook "Skyledger.xls".
 QString backupFileName(const QString& logbookPath, const QString& id) {
@@ -113,26 +117,30 @@ Result<QString> keepBackup(const QString& logbookPath, const QByteArray& hash, c
     return id;
 }
 
-// SHA-256 through nettle, which uses the processor's SHA instructions where there are some: a
-// logbook of 10,000 flights hashes in 5 ms instead of the 45 ms of Qt 6.4's byte-wise code.
-class Sha256 {
+// XXH3 with 128 bits: a logbook of 10,000 flights hashes in well under a millisecond, where SHA-256
+// took 3 ms with the processor's SHA instructions and 45 ms without.
+class ContentHasher {
 public:
-    Sha256() { sha256_init(&context_); }
-    void add(const char* data, qsizetype size) {
-        sha256_update(&context_, size_t(size), reinterpret_cast<const uint8_t*>(data));
+    ContentHasher() : state_(XXH3_createState()) {
+        if (!state_) throw std::bad_alloc();
+        XXH3_128bits_reset(state_);
     }
-    QByteArray hex() {
-        QByteArray digest(SHA256_DIGEST_SIZE, Qt::Uninitialized);
-        sha256_digest(&context_, SHA256_DIGEST_SIZE, reinterpret_cast<uint8_t*>(digest.data()));
-        return digest.toHex();
+    ContentHasher(const ContentHasher&) = delete;
+    ContentHasher& operator=(const ContentHasher&) = delete;
+    ~ContentHasher() { XXH3_freeState(state_); }
+    void add(const char* data, qsizetype size) { XXH3_128bits_update(state_, data, size_t(size)); }
+    QByteArray hex() const {
+        XXH128_canonical_t canonical;
+        XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state_));
+        return QByteArray(reinterpret_cast<const char*>(canonical.digest), sizeof canonical.digest).toHex();
     }
 
 private:
-    sha256_ctx context_;
+    XXH3_state_t* state_;
 };
 
 QByteArray contentHash(QByteArrayView bytes) {
-    Sha256 hash;
+    ContentHasher hash;
     hash.add(bytes.data(), bytes.size());
     return hash.hex();
 }
@@ -141,7 +149,12 @@ Result<QByteArray> fileContentHash(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Error{u"Файл %1 не читается."_s.arg(QDir::toNativeSeparators(path)), file.errorString()};
-    Sha256 hash;
+    return fileContentHash(file);
+}
+
+Result<QByteArray> fileContentHash(QFile& file) {
+    const QString path = file.fileName();
+    ContentHasher hash;
     QByteArray piece(1 << 16, Qt::Uninitialized);
     for (;;) {
         const qint64 n = file.read(piece.data(), piece.size());
@@ -157,8 +170,9 @@ std::optional<LastWrite> readLastWrite(const QString& logbookPath) {
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
     LastWrite last{o.value(u"backup"_s).toString(), o.value(u"bytes"_s).toInteger(-1),
-                   o.value(u"sha256"_s).toString().toLatin1()};
-    if (last.backupId.isEmpty() || last.bytes < 0 || last.sha256.isEmpty()) return std::nullopt;
+                   o.value(kHashKey).toString().toLatin1()};
+    // A record without this hash (an older program's) cannot say what the file was: nothing to undo.
+    if (last.backupId.isEmpty() || last.bytes < 0 || last.contentHash.isEmpty()) return std::nullopt;
     return last;
 }
 
@@ -171,7 +185,7 @@ Status writeLastWrite(const QString& logbookPath, const std::optional<LastWrite>
     }
     const QJsonObject o{{u"backup"_s, last->backupId},
                         {u"bytes"_s, last->bytes},
-                        {u"sha256"_s, QString::fromLatin1(last->sha256)}};
+                        {kHashKey, QString::fromLatin1(last->contentHash)}};
     if (!QDir().mkpath(backupFolder(logbookPath)))
         return Error{u"Не удаётся создать папку %1."_s.arg(QDir::toNativeSeparators(backupFolder(logbookPath))), {}};
     return replaceFile(path, QJsonDocument(o).toJson(QJsonDocument::Compact));

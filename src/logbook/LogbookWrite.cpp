@@ -39,12 +39,18 @@ Result<FileState> readFileState(const QString& path) {
     return FileState{std::move(bytes.value()), info.lastModified()};
 }
 
-// The file at `path` mapped to be compared with, or no bytes when it cannot be read so.
-FileBytes mapFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return FileBytes::map(file.handle(), FileBytes::Pages::AsTouched).value_or(FileBytes());
-}
+// The file at `path` open and mapped, to be compared with and copied from; no bytes when it cannot
+// be read so.
+struct OldFile {
+    explicit OldFile(const QString& path) : file(path) {
+        if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
+            bytes = FileBytes::map(file.handle(), FileBytes::Pages::AsTouched).value_or(FileBytes());
+    }
+    int handle() const { return bytes.isEmpty() ? -1 : file.handle(); }
+
+    QFile file;
+    FileBytes bytes;
+};
 
 // Whether the file at `path` is still what `seen` describes. The file is hashed piece by piece,
 // so a big logbook is never held in memory for the comparison.
@@ -140,9 +146,14 @@ Result<LogbookSaved> LogbookWrite::replaceLogbook(const std::function<Status(Byt
                                                   UndoRecord undo) {
     const LogbookFingerprint seen = fingerprint();
     // Another program (a spreadsheet program ignores our lock) may have saved since we read: that
-    // is found out on the other core while the new file is written.
-    auto checking =
-        std::async(std::launch::async, [path = path_, seen] { return fileStillHolds(path, seen); });
+    // is found out on the other core while the new file is written, and found out again once the
+    // bytes the new file shares with the old one have been copied from it, so that none of them can
+    // be another program's.
+    const auto check = [&] {
+        return std::async(std::launch::async, [path = path_, seen] { return fileStillHolds(path, seen); });
+    };
+    std::future<Result<bool>> checking = check();
+    const auto checkAgain = [&] { checking = check(); };
     // The file holds the new bytes already: the file, its copies and the undo record stay as they
     // are, and the new file is dropped.
     const auto keepTheFile = [&] {
@@ -162,25 +173,35 @@ Result<LogbookSaved> LogbookWrite::replaceLogbook(const std::function<Status(Byt
             return replacement.error();
         return keepTheFile();
     }
-    // The new file is compared with the old one as it is written, so that a save that changes
-    // nothing (the totals of a period run again) is known without reading the new file back.
-    ComparingSink compared(replacement.value(), seen.exists ? mapFile(path_) : FileBytes());
+    // The new file is compared with the old one as it is made: a save that changes nothing (the
+    // totals of a period run again) writes nothing and is known without reading anything back.
+    OldFile old(seen.exists ? path_ : QString());
+    const int oldHandle = old.handle();
+    // The sink holds the only copy of the mapping, so that it can let the pages go behind it.
+    ComparingSink compared(replacement.value(), std::move(old.bytes), checkAgain, oldHandle);
     if (Status written = writeFile(compared); !written) return written.error();
+    const bool same = seen.exists && compared.sameAsOld();
+    if (!same)
+        if (Status written = compared.finish(); !written) return written.error();
     const Result<bool> unchanged = checking.get();
     if (!unchanged) return unchanged.error();
     if (!unchanged.value()) return changedMeanwhile();
-    if (seen.exists && compared.sameAsOld()) return keepTheFile();
+    if (same) return keepTheFile();
 
     // The fingerprint of what was written, read back on the other core while the copy of the old
-    // file is kept; a file of the same size that the comparison gave up on needs it first.
+    // file is kept and the new file put in its place; the file is opened first, so that the task
+    // reads what was written under whatever name it has by then.
     const qint64 size = replacement->size();
-    auto writtenHash = std::async(std::launch::async, [temp = replacement->temporaryPath()] {
-                           return fileContentHash(temp);
+    auto writtenFile = std::make_unique<QFile>(replacement->temporaryPath());
+    if (!writtenFile->open(QIODevice::ReadOnly))
+        return Error{u"Записанный файл %1 не читается."_s.arg(QDir::toNativeSeparators(writtenFile->fileName())),
+                     writtenFile->errorString()};
+    auto writtenHash = std::async(std::launch::async, [file = std::move(writtenFile)] {
+                           return fileContentHash(*file);
                        }).share();
-    if (seen.exists && size == seen.size) {
-        if (!writtenHash.get()) return writtenHash.get().error();
-        if (writtenHash.get().value() == seen.hash) return keepTheFile();
-    }
+    // A file of the same size that the comparison gave up on may still be the old one.
+    if (seen.exists && size == seen.size && writtenHash.get() && writtenHash.get().value() == seen.hash)
+        return keepTheFile();
 
     if (Status free = xls::refuseWhileOpenElsewhere(path_); !free) return free.error();
     LogbookSaved saved;
@@ -189,28 +210,24 @@ Result<LogbookSaved> LogbookWrite::replaceLogbook(const std::function<Status(Byt
         if (!kept) return kept.error();
         saved.backupId = kept.value();
     }
-    // A copy that equals the file that stays would only take room.
-    const auto dropBackup = [&] {
+    if (Status replaced = replacement->commit(); !replaced) {
+        // A copy that equals the file that stays would only take room.
         if (saved.backupId)
             if (const auto b = findBackup(path_, *saved.backupId)) QFile::remove(b->path);
-    };
-    if (!writtenHash.get()) {
-        dropBackup();
-        return writtenHash.get().error();
-    }
-    if (Status replaced = replacement->commit(); !replaced) {
-        dropBackup();
         return replaced.error();
     }
     bytes_.reset();
-    saved.written = {true, size, QFileInfo(path_).lastModified(), writtenHash.get().value()};
+    // The logbook is written. Without the fingerprint of the new file (it could not be read back)
+    // the next save refuses to go on over it, and there is nothing to undo.
+    const QByteArray writtenFingerprint = writtenHash.get() ? writtenHash.get().value() : QByteArray();
+    saved.written = {true, size, QFileInfo(path_).lastModified(), writtenFingerprint};
     seen_ = saved.written;
     seenHash_ = {};
 
     std::optional<LastWrite> last;
-    if (undo == UndoRecord::Remember && saved.backupId)
-        last = LastWrite{*saved.backupId, size, saved.written.hash};
-    // The logbook is written; a lost undo record only means undo will refuse.
+    if (undo == UndoRecord::Remember && saved.backupId && !writtenFingerprint.isEmpty())
+        last = LastWrite{*saved.backupId, size, writtenFingerprint};
+    // A lost undo record only means undo will refuse.
     (void)writeLastWrite(path_, last);
     return saved;
 }

@@ -20,7 +20,8 @@ struct Step {
     QByteArray bytes;
 };
 
-// Replays the steps into a memory file through the comparison; the file made and the verdict.
+// Replays the steps into a memory file through the comparison; the file made and the verdict. A
+// new file taken for the old one is not written at all; another one is there whole once finished.
 std::pair<QByteArray, bool> replay(const QByteArray& old, const std::vector<Step>& steps) {
     MemorySink made;
     ComparingSink compared(made, FileBytes(old));
@@ -30,7 +31,21 @@ std::pair<QByteArray, bool> replay(const QByteArray& old, const std::vector<Step
         Q_ASSERT(written.ok());
     }
     const bool same = compared.sameAsOld();
-    return {made.take(), same};
+    if (same) {
+        Q_ASSERT(made.size() == 0);
+        return {old, true};
+    }
+    const Status finished = compared.finish();
+    Q_ASSERT(finished.ok());
+    return {made.take(), false};
+}
+
+// The file the steps make, written straight into memory.
+QByteArray written(const std::vector<Step>& steps) {
+    MemorySink direct;
+    for (const Step& step : steps)
+        (void)(step.at < 0 ? direct.append(step.bytes) : direct.writeAt(step.at, step.bytes));
+    return direct.take();
 }
 
 } // namespace
@@ -79,7 +94,35 @@ private slots:
     void verdicts() {
         QFETCH(std::vector<Step>, steps);
         QFETCH(bool, same);
-        QCOMPARE(replay(oldFile(), steps).second, same);
+        const auto [made, judged] = replay(oldFile(), steps);
+        QCOMPARE(judged, same);
+        QVERIFY(made == written(steps));
+    }
+
+    // A new file that differs in more than a few fields goes to the target as it is made, from the
+    // old file's bytes up to there; the caller hears when the old bytes have been copied.
+    void aDifferentFileIsPassedOnOnceItDiffersInMuch() {
+        QByteArray old;
+        for (int i = 0; i < 60; ++i)
+            old += oldFile(); // 1.2 MB
+        QByteArray changed = old;
+        for (qsizetype i = 300000; i < 700000; ++i)
+            changed[i] = char(~changed[i]);
+        MemorySink made;
+        int copies = 0;
+        ComparingSink compared(made, FileBytes(old), [&] { ++copies; });
+        QVERIFY(compared.append(changed.first(200000)).ok());
+        QCOMPARE(made.size(), 0); // the same so far: nothing written
+        QVERIFY(compared.append(changed.sliced(200000, 400000)).ok());
+        QCOMPARE(copies, 1);
+        QCOMPARE(made.size(), 600000);
+        QVERIFY(compared.append(changed.sliced(600000)).ok());
+        QVERIFY(compared.writeAt(10, QByteArray("field")).ok());
+        changed.replace(10, 5, "field");
+        QVERIFY(!compared.sameAsOld());
+        QVERIFY(compared.finish().ok());
+        QCOMPARE(copies, 1);
+        QVERIFY(made.take() == changed);
     }
 
     // Random writes, with fields written again at random places (often with the old file's own
@@ -115,7 +158,7 @@ private slots:
                 steps.push_back({at, field});
             }
             const auto [made, same] = replay(old, steps);
-            if (same) QVERIFY2(made == old, qPrintable(QString::number(trial)));
+            QVERIFY2(made == written(steps), qPrintable(QString::number(trial)));
             if (made == old) {
                 QVERIFY2(same, qPrintable(QString::number(trial)));
                 ++recognised;
@@ -135,8 +178,14 @@ private slots:
         std::vector<Step> steps{{-1, everyOther}};
         for (qsizetype i = 0; i < old.size(); i += 1000) // put back afterwards, piece by piece
             steps.push_back({i, old.mid(i, 1000)});
-        const auto [made, same] = replay(old, steps);
+        auto [made, same] = replay(old, steps);
         QVERIFY(made == old);
+        QVERIFY(!same);
+        // Put back in part: the file made is still the one written, though the comparison stopped
+        // in the middle of a piece.
+        steps.resize(1 + steps.size() / 2);
+        std::tie(made, same) = replay(old, steps);
+        QVERIFY(made == written(steps));
         QVERIFY(!same);
     }
 };
