@@ -136,10 +136,18 @@ void BM_BackupAndUndoRecord(benchmark::State& bench) {
     const QString path = makeLogbook(dir);
     const QByteArray bytes = test::fileBytes(path);
     QDateTime time(QDate(2004, 9, 24), QTime(12, 0));
+    const QByteArray hash = contentHash(bytes);
     for (auto _ : bench) {
         time = time.addSecs(1);
-        if (!keepBackup(path, bytes, time).ok()) bench.SkipWithError("backup failed");
+        const auto kept = keepBackup(path, hash, time);
+        if (!kept.ok()) bench.SkipWithError("backup failed");
         benchmark::DoNotOptimize(contentHash(bytes));
+        // A save puts a new file in the logbook's place, so the next copy is again a second name of
+        // a file that has one.
+        bench.PauseTiming();
+        if (kept.ok())
+            if (const auto b = findBackup(path, kept.value())) QFile::remove(b->path);
+        bench.ResumeTiming();
     }
 }
 BENCHMARK(BM_BackupAndUndoRecord)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);

@@ -140,7 +140,8 @@ FileReplacement::FileReplacement(QFileInfo target, bool existed, QString tempPat
 
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : target_(std::move(other.target_)), existed_(other.existed_), tempPath_(std::move(other.tempPath_)),
-      size_(other.size_), finished_(other.finished_), failed_(std::move(other.failed_)) {
+      size_(other.size_), finished_(other.finished_), failed_(std::move(other.failed_)),
+      syncing_(std::move(other.syncing_)) {
 #ifdef Q_OS_UNIX
     fd_ = std::exchange(other.fd_, -1);
 #else
@@ -155,6 +156,7 @@ FileReplacement::~FileReplacement() {
 
 void FileReplacement::discard() {
     finished_ = true;
+    if (syncing_.valid()) syncing_.wait();
 #ifdef Q_OS_UNIX
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
     ::unlink(QFile::encodeName(tempPath_).constData());
@@ -224,12 +226,20 @@ Status FileReplacement::writeAt(qint64 offset, QByteArrayView bytes) {
     return Status::success();
 }
 
+void FileReplacement::startSync() {
+#ifdef Q_OS_UNIX
+    if (failed_ || finished_ || syncing_.valid()) return;
+    syncing_ = std::async(std::launch::async, [fd = fd_] { return ::fsync(fd) == 0 ? 0 : errno; });
+#endif
+}
+
 Status FileReplacement::commit() {
     if (failed_) return *failed_;
     Q_ASSERT(!finished_);
 #ifdef Q_OS_UNIX
     // Some file systems report a full disk only when the data is flushed.
-    if (::fsync(fd_) != 0) return fail(errno, u"сброс на диск"_s);
+    const int synced = syncing_.valid() ? syncing_.get() : (::fsync(fd_) == 0 ? 0 : errno);
+    if (synced != 0) return fail(synced, u"сброс на диск"_s);
     if (::close(std::exchange(fd_, -1)) != 0) return fail(errno, u"закрытие"_s);
     if (::rename(QFile::encodeName(tempPath_).constData(),
                  QFile::encodeName(target_.absoluteFilePath()).constData()) != 0)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,10 @@ public:
 
     // The temporary file, to read back what was written before commit().
     const QString& temporaryPath() const { return tempPath_; }
+    // Starts syncing the data written so far to the disk on another thread, so that commit() finds
+    // it done while the caller did something else meanwhile (kept a copy of the old file). Nothing
+    // may be written afterwards.
+    void startSync();
     // Syncs the data to the disk, renames the temporary file over the path and syncs the folder.
     Status commit();
 
@@ -56,6 +61,7 @@ private:
     qint64 size_ = 0;
     bool finished_ = false;
     std::optional<Error> failed_;
+    std::future<int> syncing_; // startSync's: 0, or the error number
 #ifdef Q_OS_UNIX
     int fd_ = -1;
 #else

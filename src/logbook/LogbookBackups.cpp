@@ -112,9 +112,13 @@ Result<QString> keepBackup(const QString& logbookPath, const QByteArray& hash, c
             return refused(written.error().message, written.error().detail);
     }
     removeStaleTemporaries(path);
-    for (const QString& old : backupsToDrop(listBackups(logbookPath), now.date()))
-        QFile::remove(QDir(folder).filePath(backupFileName(logbookPath, old)));
     return id;
+}
+
+void dropRotatedBackups(const QString& logbookPath, const QDate& today) {
+    const QDir folder(backupFolder(logbookPath));
+    for (const QString& old : backupsToDrop(listBackups(logbookPath), today))
+        QFile::remove(folder.filePath(backupFileName(logbookPath, old)));
 }
 
 // XXH3 with 128 bits: a logbook of 10,000 flights hashes in well under a millisecond, where SHA-256

@@ -35,13 +35,15 @@ std::optional<LogbookBackup> findBackup(const QString& logbookPath, const QStrin
 // of the 24 months up to `today`'s.
 QStringList backupsToDrop(const QList<LogbookBackup>& newestFirst, const QDate& today);
 
-// Keeps the logbook as it is in Backups/ under a new id made from `now`, then drops what the
-// rotation no longer keeps. The caller has just found the logbook file unchanged (its content hash
-// `hash`) and is about to put a new file in its place: the old file itself becomes the copy by a
-// second name where the file system allows (nothing is written), else its bytes, read again and
-// checked against `hash`, are written atomically. A copy that cannot be made (a full disk, a
-// read-only folder) is an error: the caller must not replace the logbook then.
+// Keeps the logbook as it is in Backups/ under a new id made from `now`. The caller has just found
+// the logbook file unchanged (its content hash `hash`) and is about to put a new file in its place:
+// the old file itself becomes the copy by a second name where the file system allows (nothing is
+// written), else its bytes, read again and checked against `hash`, are written atomically. A copy
+// that cannot be made (a full disk, a read-only folder) is an error: the caller must not replace
+// the logbook then.
 Result<QString> keepBackup(const QString& logbookPath, const QByteArray& hash, const QDateTime& now);
+// Drops the copies the rotation no longer keeps (backupsToDrop), once a new one is kept.
+void dropRotatedBackups(const QString& logbookPath, const QDate& today);
 
 // What the last write of this program left: the copy kept before it and the file it produced, so
 // that undo can tell whether the logbook is still exactly that.

@@ -202,6 +202,8 @@ Result<LogbookSaved> LogbookWrite::replaceLogbook(const std::function<Status(Byt
     // A file of the same size that the comparison gave up on may still be the old one.
     if (seen.exists && size == seen.size && writtenHash.get() && writtenHash.get().value() == seen.hash)
         return keepTheFile();
+    // The new file goes to the disk while the copy of the old one is kept.
+    replacement->startSync();
 
     if (Status free = xls::refuseWhileOpenElsewhere(path_); !free) return free.error();
     LogbookSaved saved;
@@ -224,6 +226,12 @@ Result<LogbookSaved> LogbookWrite::replaceLogbook(const std::function<Status(Byt
     seen_ = saved.written;
     seenHash_ = {};
 
+    // Old copies go beside the undo record's writing.
+    std::future<void> rotated;
+    if (saved.backupId)
+        rotated = std::async(std::launch::async, [path = path_, today = clock()().date()] {
+            dropRotatedBackups(path, today);
+        });
     std::optional<LastWrite> last;
     if (undo == UndoRecord::Remember && saved.backupId && !writtenFingerprint.isEmpty())
         last = LastWrite{*saved.backupId, size, writtenFingerprint};
