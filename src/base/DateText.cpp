@@ -10,8 +10,10 @@ QString dateToText(const QDate& date) {
     if (!date.isValid() || date.year() < 0) return date.toString(u"dd.MM.yy"_s);
     // Written out by hand: QDate::toString goes through the calendar and locale machinery, and
     // an import turns tens of thousands of dates into text.
-    const int digits[] = {date.day() / 10, date.day() % 10, date.month() / 10, date.month() % 10,
-                          date.year() % 100 / 10, date.year() % 10};
+    // One conversion from the day number (each of day(), month() and year() makes its own).
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    const int digits[] = {day / 10, day % 10, month / 10, month % 10, year % 100 / 10, year % 10};
     QString text(8, u'.');
     for (int k = 0; k < 6; ++k)
         text[k + k / 2] = QChar(u'0' + digits[k]);
