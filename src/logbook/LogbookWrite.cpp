@@ -181,8 +181,11 @@ Result<LogbookSaved> LogbookWrite::replaceLogbook(const std::function<Status(Byt
     ComparingSink compared(replacement.value(), std::move(old.bytes), checkAgain, oldHandle);
     if (Status written = writeFile(compared); !written) return written.error();
     const bool same = seen.exists && compared.sameAsOld();
-    if (!same)
+    if (!same) {
         if (Status written = compared.finish(); !written) return written.error();
+        // Nothing is copied from the old file any more; a system that renames no open file may rename.
+        old.file.close();
+    }
     const Result<bool> unchanged = checking.get();
     if (!unchanged) return unchanged.error();
     if (!unchanged.value()) return changedMeanwhile();
