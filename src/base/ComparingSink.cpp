@@ -17,6 +17,8 @@ constexpr qsizetype kBlock = 4096;
 // What is held of a new file before it is taken for another one: the fields a writer fills in at
 // the end (offsets, a row index) are far less.
 constexpr qint64 kMostHeldBytes = 256 << 10;
+// Appended places that differ this close are held as one piece (the bytes between are the old ones).
+constexpr qint64 kJoinGap = 4096;
 
 } // namespace
 
@@ -97,7 +99,7 @@ Status ComparingSink::writeAt(qint64 offset, QByteArrayView bytes) {
     compare(offset, bytes);
     if (!holding_) return target_.writeAt(offset, bytes);
     // A field written again is held whether it differs or not: it may put right a place held before.
-    held_.push_back({offset, bytes.toByteArray()});
+    held_.push_back({offset, bytes.toByteArray(), false});
     heldBytes_ += bytes.size();
     if (gaveUp_ || heldBytes_ > kMostHeldBytes) return copyOldAndHeld();
     return Status::success();
@@ -114,7 +116,7 @@ Status ComparingSink::finish() {
 void ComparingSink::holdDiffering(qint64 offset, QByteArrayView bytes) {
     if (gaveUp_) {
         // The comparison stopped on the way through these bytes: what differs is no longer known.
-        held_.push_back({offset, bytes.toByteArray()});
+        held_.push_back({offset, bytes.toByteArray(), true});
         heldBytes_ += bytes.size();
         return;
     }
@@ -127,7 +129,18 @@ void ComparingSink::holdDiffering(qint64 offset, QByteArrayView bytes) {
     for (auto r = first; r != differing_.end(); ++r) {
         const qint64 begin = std::max(r->begin, offset);
         const qint64 stop = std::min(r->end, end);
-        held_.push_back({begin, bytes.sliced(begin - offset, stop - begin).toByteArray()});
+        // Places that differ close to each other (a run of records moved by a few bytes) are held as
+        // one piece with the bytes between them, so that they go to the target in one write.
+        Piece* last = held_.empty() || !held_.back().appended ? nullptr : &held_.back();
+        const qint64 lastEnd = last ? last->offset + last->bytes.size() : 0;
+        if (last && begin >= lastEnd && begin - lastEnd <= kJoinGap) {
+            if (lastEnd < offset) last->bytes.append(old_.view().sliced(lastEnd, offset - lastEnd));
+            const qint64 from = std::max(lastEnd, offset);
+            last->bytes.append(bytes.sliced(from - offset, stop - from));
+            heldBytes_ += stop - lastEnd;
+            continue;
+        }
+        held_.push_back({begin, bytes.sliced(begin - offset, stop - begin).toByteArray(), true});
         heldBytes_ += stop - begin;
     }
 }

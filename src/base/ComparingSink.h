@@ -71,6 +71,7 @@ private:
     struct Piece {
         qint64 offset;
         QByteArray bytes;
+        bool appended; // made at the end of the file, not a field written again further back
     };
 
     ByteSink& target_;

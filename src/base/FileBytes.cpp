@@ -5,6 +5,7 @@
 #include <mutex>
 
 #if defined(__unix__)
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -130,13 +131,16 @@ struct FileBytes::Mapping {
     void* start = nullptr;
     std::size_t length = 0;
     int slot = -1;
+    int fd = -1;
 
-    Mapping(void* mapped, std::size_t bytes, int guardSlot) : start(mapped), length(bytes), slot(guardSlot) {}
+    Mapping(void* mapped, std::size_t bytes, int guardSlot, int handle)
+        : start(mapped), length(bytes), slot(guardSlot), fd(handle) {}
     Mapping(const Mapping&) = delete;
     Mapping& operator=(const Mapping&) = delete;
     ~Mapping() {
         unguard(slot);
         munmap(start, length);
+        if (fd >= 0) close(fd);
     }
     bool lost() const {
         return guardedRanges[slot].lost.load(std::memory_order_acquire);
@@ -167,7 +171,7 @@ std::optional<FileBytes> FileBytes::map(int fd, Pages pages) {
         return std::nullopt;
     }
     FileBytes bytes;
-    bytes.mapping_ = std::make_shared<Mapping>(start, length, slot);
+    bytes.mapping_ = std::make_shared<Mapping>(start, length, slot, fcntl(fd, F_DUPFD_CLOEXEC, 0));
     bytes.data_ = static_cast<const char*>(start);
     bytes.size_ = static_cast<qsizetype>(length);
     return bytes;
@@ -193,6 +197,14 @@ void FileBytes::prefetch(QByteArrayView part) const {
                   MADV_POPULATE_READ);
 #else
     (void)part;
+#endif
+}
+
+int FileBytes::duplicateFileHandle() const {
+#if defined(SKYLEDGER_MAPPED_FILES)
+    return mapping_ && mapping_->fd >= 0 ? fcntl(mapping_->fd, F_DUPFD_CLOEXEC, 0) : -1;
+#else
+    return -1;
 #endif
 }
 

@@ -38,7 +38,8 @@ public:
     // them, for bytes read whole), or as they are touched (for bytes let go behind the reading).
     enum class Pages { AllAtOnce, AsTouched };
     // The whole of the open regular file `fd` mapped read-only, or nullopt when it cannot be mapped
-    // (the caller reads it instead). `fd` may be closed afterwards.
+    // (the caller reads it instead). `fd` may be closed afterwards: the mapping keeps a handle of its
+    // own (fileHandle()).
     static std::optional<FileBytes> map(int fd, Pages pages = Pages::AllAtOnce);
 
     const char* data() const { return data_; }
@@ -48,6 +49,9 @@ public:
     // The bytes in memory of their own.
     QByteArray toByteArray() const;
     bool isMapped() const { return mapping_ != nullptr; }
+    // A new handle of the mapped file, for the caller to read it without touching the mapping (with
+    // pread: the position is shared) and to close; -1 for bytes in memory.
+    int duplicateFileHandle() const;
 
     // Maps the pages of `part` in one step ahead of reading them, where bytes mapped as touched
     // would otherwise take a fault for each group of pages (nothing for bytes in memory).

@@ -89,12 +89,22 @@ Status LogbookWrite::read() {
         seen_.exists = true;
         seen_.size = bytes_->size();
         seen_.modified = state->modified;
-        // Hashed beside the reading of the workbook, on the other core. The task lets its share of
-        // the bytes go when done (the future keeps the task), so the file is not held once read.
-        seenHash_ = std::async(std::launch::async, [bytes = *bytes_]() mutable {
-                        const FileBytes held = std::exchange(bytes, FileBytes());
-                        return contentHash(held.view());
-                    }).share();
+        // Hashed beside the reading of the workbook, on the other core. A mapped file is read
+        // through a handle of its own, so that the hash neither brings in the pages the reader lets
+        // go behind it nor keeps them; bytes in memory are shared, and let go when hashed (the future
+        // keeps the task).
+        const int handle = bytes_->duplicateFileHandle();
+        if (handle >= 0) {
+            seenHash_ = std::async(std::launch::async, [handle] {
+                            const Result<QByteArray> hash = fileContentHashClosing(handle);
+                            return hash ? hash.value() : QByteArray();
+                        }).share();
+        } else {
+            seenHash_ = std::async(std::launch::async, [bytes = *bytes_]() mutable {
+                            const FileBytes held = std::exchange(bytes, FileBytes());
+                            return contentHash(held.view());
+                        }).share();
+        }
     }
     read_ = true;
     return {};

@@ -63,6 +63,8 @@ public:
     // result is false, so that the caller can ask again later. `part` and every view into it read
     // as zeros afterwards: it must never be read again.
     bool release(QByteArrayView part) { return file_.release(part); }
+    // Brings in the pages of `part` in one step ahead of reading them (see FileBytes::prefetch).
+    void prefetch(QByteArrayView part) const { file_.prefetch(part); }
 
     // Whether another program shortened the file while it was read: what was read may be zeros.
     bool fileChangedWhileRead() const { return file_.changedWhileRead(); }

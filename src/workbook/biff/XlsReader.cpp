@@ -148,6 +148,9 @@ public:
     // How bytes of the stream that are read for good are let go, a part at a time while a big sheet
     // is read (the container's release); by default they are kept.
     void releaseReadBytesWith(std::function<bool(QByteArrayView)> release) { release_ = std::move(release); }
+    // How bytes of the stream about to be read are brought in ahead of the reading, a part at a time
+    // (the container's prefetch: a mapped file's pages come as touched); by default nothing is done.
+    void prefetchWith(std::function<void(QByteArrayView)> prefetch) { prefetch_ = std::move(prefetch); }
 
     // Notes a problem (`text` names it and its place); a strict read ends here.
     void flaw(const QString& text) {
@@ -653,7 +656,9 @@ private:
         // The sheet's records start at `start`; the bytes read may be let go up to `releaseLimit`.
         SheetReader(WorkbookStreamReader& book, Worksheet& sheet, qsizetype start, qsizetype releaseLimit)
             : book_(book), sheet_(sheet), released_(start), nextRelease_(start + kReleaseStep),
-              releaseLimit_(releaseLimit) {}
+              releaseLimit_(releaseLimit) {
+            prefetchFrom(start);
+        }
 
         std::optional<qsizetype> read(BiffRecordStream& records) {
             const std::optional<qsizetype> end = readRecords(records);
@@ -686,6 +691,12 @@ private:
             }
         }
 
+        // The step of the sheet's bytes after `from` comes in at once, as the reading reaches it.
+        void prefetchFrom(qsizetype from) {
+            if (!book_.prefetch_ || from >= releaseLimit_) return;
+            book_.prefetch_(book_.stream_.sliced(from, std::min(kReleaseStep, releaseLimit_ - from)));
+        }
+
         // Nothing of a record is kept as a view of the stream once it is handled: the bytes before
         // `readTo` go a megabyte at a time, or all of them at the sheet's end.
         static constexpr qsizetype kReleaseStep = 1 << 20;
@@ -693,6 +704,7 @@ private:
             const qsizetype upTo = std::min(readTo, releaseLimit_);
             if ((!sheetEnds && upTo < nextRelease_) || upTo <= released_ || !book_.release_) return;
             nextRelease_ = upTo + kReleaseStep;
+            prefetchFrom(readTo);
             // Held elsewhere still (the hash of the file being taken on the other core): the same
             // bytes and more are asked for after the next step.
             if (book_.release_(book_.stream_.sliced(released_, upTo - released_))) released_ = upTo;
@@ -1443,6 +1455,7 @@ public:
 private:
     QByteArrayView stream_;
     std::function<bool(QByteArrayView)> release_; // false: not yet, ask again with more
+    std::function<void(QByteArrayView)> prefetch_;
     bool salvage_ = false;
     QStringList problems_;
     std::optional<qsizetype> globalsEnd_; // where the globals' EOF ends
@@ -1484,6 +1497,7 @@ Result<Workbook> readStreams(CompoundFile& container, QStringList* problems) {
         }
         WorkbookStreamReader reader(*stream, salvage);
         reader.releaseReadBytesWith([&](QByteArrayView part) { return container.release(part); });
+        reader.prefetchWith([&](QByteArrayView part) { container.prefetch(part); });
         // A stream that had to be left out would be missing from the file written back.
         for (const CfbSkippedStream& skipped : container.skippedStreams()) {
             QString name = skipped.path; // "\x05SummaryInformation": the control character is not shown
@@ -1551,7 +1565,9 @@ Result<FileBytes> readWorkbookFile(const QString& path) {
     // A big file is mapped: its pages are then the system's file cache, neither zeroed nor copied.
     constexpr qint64 kMapFromBytes = 256 * 1024;
     if (info.size() >= kMapFromBytes) {
-        std::optional<FileBytes> mapped = FileBytes::map(file.handle());
+        // The pages come as the reading reaches them and go behind it, a step at a time, so that the
+        // file is never held whole beside the workbook made from it.
+        std::optional<FileBytes> mapped = FileBytes::map(file.handle(), FileBytes::Pages::AsTouched);
         if (mapped && mapped->size() <= kMaxWorkbookFileBytes) return std::move(*mapped);
     }
     // Reading the file is part of reading the book: running out of memory here is an error too.
