@@ -174,7 +174,7 @@ Status ComparingSink::copyOldAndHeld() {
 }
 
 void ComparingSink::releaseOldBefore(qint64 end) {
-    constexpr qint64 kReleaseStep = 1 << 20;
+    constexpr qint64 kReleaseStep = 256 << 10;
     // Mapped pages let go are read from the file again when a field further back is compared.
     if (old_.isMapped() && end - releasedTo_ >= kReleaseStep &&
         old_.release(old_.view().sliced(releasedTo_, end - releasedTo_)))

@@ -26,7 +26,7 @@ void appendUnicodeStringBody(ByteWriter& out, const QString& text);
 
 // Builds a workbook stream record by record, splitting long bodies into CONTINUE records.
 // Without a drain the stream is kept whole (bytes(), take()). With one, the finished records go to
-// it a megabyte at a time while the stream grows, so a big stream is never held whole, and finish()
+// it 256 KB at a time while the stream grows, so a big stream is never held whole, and finish()
 // sends the rest.
 class BiffStreamWriter {
 public:
@@ -76,9 +76,9 @@ public:
     void sharedStrings(const QStringList& strings, quint32 totalReferences);
 
 private:
-    static constexpr qsizetype kDrainStep = 1 << 20;
+    static constexpr qsizetype kDrainStep = 256 << 10;
 
-    // Called between records: a full megabyte goes to the drain.
+    // Called between records: a full step goes to the drain.
     void drainIfFull() {
         if (drain_ && size_ >= kDrainStep) drainHeld();
     }

@@ -94,6 +94,9 @@ void MergeIndex::rebuild() {
     int rows = 0;
     for (const Area& a : slots_)
         if (a.rowCount() <= kTallAreaRows) rows = std::max(rows, a.lastRow + 1);
+    // With room for the rows a pasted block adds below (a logbook grows a block at a time), so that
+    // appending them does not move the whole index into a new buffer.
+    rowStart_.reserve(size_t(rows) + size_t(rows) / 8 + 64);
     rowStart_.assign(size_t(rows) + 1, 0);
     for (const Area& a : slots_)
         if (a.rowCount() <= kTallAreaRows)
@@ -101,6 +104,7 @@ void MergeIndex::rebuild() {
                 ++rowStart_[size_t(r) + 1];
     for (size_t r = 1; r < rowStart_.size(); ++r)
         rowStart_[r] += rowStart_[r - 1];
+    rowSlots_.reserve(size_t(rowStart_.back()) + size_t(rowStart_.back()) / 8 + 256);
     rowSlots_.assign(rowStart_.back(), 0);
     std::vector<quint32> next(rowStart_.begin(), rowStart_.end() - 1);
     for (quint32 slot = 0; slot < slots_.size(); ++slot) {
