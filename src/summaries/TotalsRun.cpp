@@ -12,9 +12,12 @@
 #include "summaries/TotalsBlock.h"
 #include "workbook/edit/SheetClipboard.h"
 #include "workbook/model/CellAddress.h"
+#include "workbook/model/StateHash.h"
 #include "workbook/model/Workbook.h"
 
 #include <QDir>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -42,7 +45,7 @@ void activate(xls::Workbook& book, int index) {
 Result<PeriodTotals> buildPeriodTotals(xls::Workbook& book, const PeriodChoice& choice,
                                        const FreePeriod& period, const QDate& today, SharedState& state,
                                        Progress& progress) {
-    xls::Worksheet* flights = book.sheet(kFlightSheet);
+    const xls::Worksheet* flights = std::as_const(book).sheet(kFlightSheet);
     xls::Worksheet* selection = book.sheet(kSelectionSheet);
     xls::Worksheet* totals = book.sheet(kTotalsSheet);
     if (!flights || !selection || !totals)
@@ -123,6 +126,13 @@ TotalsOutcome runTotals(const PeriodChoice& choice, TotalsRunEnvironment& env) {
         return endUnchanged(env, TotalsOutcome::Refused);
     }
 
+    // The totals of a period run again come out as they were read: the logbook holds them already.
+    // The run reads the flights and writes the selection and the totals alone (buildPeriodTotals has
+    // no way to change the other sheets), so their contents are what it can change.
+    const auto runState = [&] {
+        return xls::workbookStateHash(book, {book.sheetIndex(kSelectionSheet), book.sheetIndex(kTotalsSheet)});
+    };
+    const QByteArray asRead = runState();
     const auto built = buildPeriodTotals(book, choice, period, env.today, state, progress);
     if (!built) {
         env.dialogs.tell(u"Проверка заполнения аэротетради"_s, built.error().message, MessageIcon::Exclamation);
@@ -152,11 +162,14 @@ TotalsOutcome runTotals(const PeriodChoice& choice, TotalsRunEnvironment& env) {
             if (!printed) env.dialogs.tell(u"Распечатка"_s, printed.error().text(), MessageIcon::Exclamation);
         }
     }
-    const auto saved = write->save(book);
-    if (!saved) {
-        env.dialogs.tell(kSummaryTitle, saved.error().text() + u"\nИтоги не записаны в аэротетрадь."_s,
-                         MessageIcon::Critical);
-        return endUnchanged(env, TotalsOutcome::NotSaved);
+    // A run that leaves the workbook as it was read has nothing to save.
+    if (runState() != asRead) {
+        const auto saved = write->save(book);
+        if (!saved) {
+            env.dialogs.tell(kSummaryTitle, saved.error().text() + u"\nИтоги не записаны в аэротетрадь."_s,
+                             MessageIcon::Critical);
+            return endUnchanged(env, TotalsOutcome::NotSaved);
+        }
     }
     if (env.saved) env.saved(book);
     if (print) {

@@ -7,6 +7,7 @@
 #include "workbook/biff/XlsAnchors.h"
 #include "workbook/biff/XlsOtherStreams.h"
 #include "workbook/biff/XlsSharedFormula.h"
+#include "workbook/biff/XlsWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -1358,6 +1359,8 @@ private:
                 range.lastCol = in.u16();
                 format.ranges.push_back(range);
             }
+            // The number a writer gives by the format's place is no setting of its own.
+            if (format.options == (sheet_.conditionalFormats.size() + 1) << 1) format.options = 0;
             sheet_.conditionalFormats.push_back(std::move(format));
             inConditionalFormat_ = true;
         }
@@ -1382,7 +1385,9 @@ private:
                 rule.formula1 = tail.bytes(length1).toByteArray();
                 rule.formula2 = tail.bytes(length2).toByteArray();
             }
-            rule.raw = data.toByteArray();
+            // A rule whose record is what its fields make keeps nothing more: it is the same rule
+            // as one made anew with those fields.
+            if (data != QByteArrayView(conditionalRuleBody(rule))) rule.raw = data.toByteArray();
             sheet_.conditionalFormats.back().rules.push_back(std::move(rule));
         }
 

@@ -961,37 +961,7 @@ private:
     }
 
     static QByteArray ruleRecord(const ConditionalRule& rule) {
-        if (!rule.raw.isEmpty()) return rule.raw;
-        return body([&](ByteWriter& w) {
-            w.u8(unsigned(rule.kind));
-            w.u8(unsigned(rule.op));
-            w.u16(unsigned(rule.formula1.size()));
-            w.u16(unsigned(rule.formula2.size()));
-            // Differential formatting with only a font part: every other part is "not changed".
-            w.u32(0x843FFFFF);
-            w.u16(0x8002);
-            w.zeros(64);       // no font name
-            w.u32(0xFFFFFFFF); // height unchanged
-            w.u32(rule.fontStrike.value_or(false) ? 0x80 : 0);
-            w.u16(0xFFFF); // weight unchanged
-            w.u16(0xFFFF); // escapement unchanged
-            w.u8(0xFF);    // underline unchanged
-            w.u8(0);
-            w.u8(0);
-            w.u8(0);
-            w.u32(rule.fontColor ? quint32(*rule.fontColor) : 0xFFFFFFFF);
-            w.u32(0);
-            w.u32(0x1A | (rule.fontStrike ? 0 : 0x80)); // italic, outline, shadow unchanged
-            w.u32(1);                                   // escapement unchanged
-            w.u32(1);                                   // underline unchanged
-            w.u32(1);                                   // weight unchanged
-            w.u32(0);
-            w.u32(0);
-            w.u32(0);
-            w.u16(1);
-            w.bytes(rule.formula1);
-            w.bytes(rule.formula2);
-        });
+        return rule.raw.isEmpty() ? conditionalRuleBody(rule) : rule.raw;
     }
 
     const Workbook& book_;
@@ -1007,6 +977,39 @@ private:
 };
 
 } // namespace
+
+QByteArray conditionalRuleBody(const ConditionalRule& rule) {
+    return body([&](ByteWriter& w) {
+        w.u8(unsigned(rule.kind));
+        w.u8(unsigned(rule.op));
+        w.u16(unsigned(rule.formula1.size()));
+        w.u16(unsigned(rule.formula2.size()));
+        // Differential formatting with only a font part: every other part is "not changed".
+        w.u32(0x843FFFFF);
+        w.u16(0x8002);
+        w.zeros(64);       // no font name
+        w.u32(0xFFFFFFFF); // height unchanged
+        w.u32(rule.fontStrike.value_or(false) ? 0x80 : 0);
+        w.u16(0xFFFF); // weight unchanged
+        w.u16(0xFFFF); // escapement unchanged
+        w.u8(0xFF);    // underline unchanged
+        w.u8(0);
+        w.u8(0);
+        w.u8(0);
+        w.u32(rule.fontColor ? quint32(*rule.fontColor) : 0xFFFFFFFF);
+        w.u32(0);
+        w.u32(0x1A | (rule.fontStrike ? 0 : 0x80)); // italic, outline, shadow unchanged
+        w.u32(1);                                   // escapement unchanged
+        w.u32(1);                                   // underline unchanged
+        w.u32(1);                                   // weight unchanged
+        w.u32(0);
+        w.u32(0);
+        w.u32(0);
+        w.u16(1);
+        w.bytes(rule.formula1);
+        w.bytes(rule.formula2);
+    });
+}
 
 Status writeWorkbook(const Workbook& book, ByteSink& sink) {
     QList<CfbEntry> entries;

@@ -20,4 +20,9 @@ Status writeWorkbook(const Workbook& book, ByteSink& sink);
 // Writes the file to `device`; a device that fails (a full disk) gives an error naming the problem.
 Status writeWorkbook(const Workbook& book, QIODevice& device);
 
+// The body of the CF record this writer makes of a rule's fields (its kind, operator, formulas, font
+// colour and strikethrough), whatever the rule kept as read: a reader that gets these very bytes
+// back has nothing of the rule to keep beyond its fields.
+QByteArray conditionalRuleBody(const ConditionalRule& rule);
+
 } // namespace skyledger::xls
