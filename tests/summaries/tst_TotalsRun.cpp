@@ -4,10 +4,12 @@
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "base/UserDialogs.h"
+#include "logbook/LogbookBackups.h"
 #include "summaries/TotalsRun.h"
 #include "support/IndependentReaders.h"
 #include "support/TotalsFixture.h"
 #include "workbook/biff/XlsReader.h"
+#include "workbook/biff/XlsSave.h"
 #include "workbook/edit/CellEditing.h"
 #include "workbook/formula/ConditionalFormatting.h"
 #include "workbook/formula/PrintArea.h"
@@ -128,6 +130,7 @@ private slots:
     void mixedTypesSkipBreakdownSilently();
     void nonNumericSummedCellStopsTheRun();
     void totalsSheetFormatsAndRepeatability();
+    void aRunThatChangesNothingWritesNothing();
     void printingSetsPrintArea();
     void yearTotalsMatchAnIndependentSum();
 };
@@ -483,6 +486,57 @@ void tst_TotalsRun::totalsSheetFormatsAndRepeatability() {
     QCOMPARE(xlrdCell(xlrdSheet(dump, u"Лист4"_s), 16, 6)[u"number_format"].toString(), u"[h]:mm"_s);
     QCOMPARE(valuesBelowHeader(xlrdSheet(dump, u"Лист2"_s)), 0);
     QCOMPARE(valuesBelowHeader(xlrdSheet(dump, u"Лист3"_s)), 0);
+}
+
+// The totals of a period run again are in the file already: it is not written, and no copy of it
+// is kept. Another period, a totals sheet edited since, or a print area to store are written.
+void tst_TotalsRun::aRunThatChangesNothingWritesNothing() {
+    Harness h;
+    LogbookFixture fx;
+    fx.flight(flightOn(QDate(2004, 8, 30), 1));
+    fx.flight(flightOn(QDate(2004, 9, 1), 1));
+    fx.flight(flightOn(QDate(2004, 9, 2), 101, u"Н"_s));
+    QVERIFY(fx.save(h.dir.path()));
+    const QDate today(2004, 9, 30);
+    const auto fileState = [&] {
+        const QFileInfo info(h.path());
+        return std::make_pair(info.lastModified(), info.size());
+    };
+    const auto copies = [&] { return listBackups(h.path()).size(); };
+
+    QCOMPARE(h.run(option(PeriodOption::CurrentMonth), today), TotalsOutcome::Shown);
+    const auto afterFirst = fileState();
+    const QByteArray first = h.fileHash();
+    const qsizetype copiesAfterFirst = copies();
+    QTest::qWait(20); // a write now would show in the modification time
+    QCOMPARE(h.run(option(PeriodOption::CurrentMonth), today), TotalsOutcome::Shown);
+    QCOMPARE(fileState(), afterFirst);
+    QCOMPARE(copies(), copiesAfterFirst);
+    QVERIFY(QDir(h.dir.path()).entryList({u".Skyledger.xls.tmp-*"_s}, QDir::Files | QDir::Hidden).isEmpty());
+
+    QCOMPARE(h.run(option(PeriodOption::LastMonth), today), TotalsOutcome::Shown);
+    QVERIFY(h.fileHash() != first);
+    QCOMPARE(copies(), copiesAfterFirst + 1);
+
+    // Another program empties a totals cell: the same period run again puts it back.
+    QCOMPARE(h.run(option(PeriodOption::CurrentMonth), today), TotalsOutcome::Shown);
+    QCOMPARE(h.fileHash(), first);
+    {
+        xls::Workbook edited = h.load();
+        edited.sheet(u"Лист4")->clearContent(16, 5);
+        QVERIFY(xls::saveWorkbook(edited, h.path()).ok());
+    }
+    QVERIFY(h.fileHash() != first);
+    QCOMPARE(h.run(option(PeriodOption::CurrentMonth), today), TotalsOutcome::Shown);
+    QCOMPARE(h.fileHash(), first);
+
+    // Printing stores the print area: that is a change.
+    QCOMPARE(h.run(option(PeriodOption::CurrentMonth), today, true), TotalsOutcome::Printed);
+    QVERIFY(h.fileHash() != first);
+    bool found = false;
+    for (const auto& name : h.load().names)
+        found = found || name.builtin == xls::builtin_name::PrintArea;
+    QVERIFY(found);
 }
 
 void tst_TotalsRun::printingSetsPrintArea() {
