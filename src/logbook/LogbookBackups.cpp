@@ -1,5 +1,6 @@
 #include "logbook/LogbookBackups.h"
 
+#include "base/ContentHasher.h"
 #include "base/FileReplace.h"
 #include "workbook/biff/XlsReader.h"
 
@@ -11,7 +12,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <xxhash.h>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -127,30 +126,19 @@ void dropRotatedBackups(const QString& logbookPath, const QDate& today) {
         QFile::remove(folder.filePath(backupFileName(logbookPath, old)));
 }
 
-// XXH3 with 128 bits: a logbook of 10,000 flights hashes in well under a millisecond, where SHA-256
-// took 3 ms with the processor's SHA instructions and 45 ms without.
-class ContentHasher {
+// The content hash as text: a logbook of 10,000 flights hashes in well under a millisecond, where
+// SHA-256 took 3 ms with the processor's SHA instructions and 45 ms without.
+class ContentHexHasher {
 public:
-    ContentHasher() : state_(XXH3_createState()) {
-        if (!state_) throw std::bad_alloc();
-        XXH3_128bits_reset(state_);
-    }
-    ContentHasher(const ContentHasher&) = delete;
-    ContentHasher& operator=(const ContentHasher&) = delete;
-    ~ContentHasher() { XXH3_freeState(state_); }
-    void add(const char* data, qsizetype size) { XXH3_128bits_update(state_, data, size_t(size)); }
-    QByteArray hex() const {
-        XXH128_canonical_t canonical;
-        XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state_));
-        return QByteArray(reinterpret_cast<const char*>(canonical.digest), sizeof canonical.digest).toHex();
-    }
+    void add(const char* data, qsizetype size) { hash_.add(data, size_t(size)); }
+    QByteArray hex() const { return hash_.digest().toHex(); }
 
 private:
-    XXH3_state_t* state_;
+    ContentHasher hash_;
 };
 
 QByteArray contentHash(QByteArrayView bytes) {
-    ContentHasher hash;
+    ContentHexHasher hash;
     hash.add(bytes.data(), bytes.size());
     return hash.hex();
 }
@@ -164,7 +152,7 @@ Result<QByteArray> fileContentHash(const QString& path) {
 
 Result<QByteArray> fileContentHash(QFile& file) {
     const QString path = file.fileName();
-    ContentHasher hash;
+    ContentHexHasher hash;
     QByteArray piece(1 << 16, Qt::Uninitialized);
     for (;;) {
         const qint64 n = file.read(piece.data(), piece.size());
@@ -177,7 +165,7 @@ Result<QByteArray> fileContentHash(QFile& file) {
 
 Result<QByteArray> fileContentHashClosing(int handle) {
 #ifdef Q_OS_UNIX
-    ContentHasher hash;
+    ContentHexHasher hash;
     QByteArray piece(1 << 16, Qt::Uninitialized);
     for (off_t at = 0;;) {
         const ssize_t n = ::pread(handle, piece.data(), size_t(piece.size()), at);

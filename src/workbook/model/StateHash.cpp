@@ -1,13 +1,12 @@
 #include "workbook/model/StateHash.h"
 
+#include "base/ContentHasher.h"
+
 #include "workbook/model/Workbook.h"
 #include "workbook/model/Worksheet.h"
 
-#include <xxhash.h>
-
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <optional>
 #include <type_traits>
 
@@ -19,18 +18,10 @@ namespace {
 // are gathered in a buffer and hashed a few kilobytes at a time: a logbook has half a million cells.
 class StateHasher {
 public:
-    StateHasher() : state_(XXH3_createState()) {
-        if (!state_) throw std::bad_alloc();
-        XXH3_128bits_reset(state_);
-    }
-    StateHasher(const StateHasher&) = delete;
-    StateHasher& operator=(const StateHasher&) = delete;
-    ~StateHasher() { XXH3_freeState(state_); }
-
     void addBytes(const void* data, size_t size) {
         if (size > kBuffer / 4) {
             flush();
-            XXH3_128bits_update(state_, data, size);
+            hash_.add(data, size);
             return;
         }
         if (used_ + size > kBuffer) flush();
@@ -70,19 +61,17 @@ public:
 
     QByteArray result() {
         flush();
-        XXH128_canonical_t canonical;
-        XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state_));
-        return QByteArray(reinterpret_cast<const char*>(canonical.digest), sizeof canonical.digest);
+        return hash_.digest();
     }
 
 private:
     void flush() {
-        XXH3_128bits_update(state_, buffer_, used_);
+        hash_.add(buffer_, used_);
         used_ = 0;
     }
 
     static constexpr size_t kBuffer = 16384;
-    XXH3_state_t* state_;
+    ContentHasher hash_;
     unsigned char buffer_[kBuffer];
     size_t used_ = 0;
 };
