@@ -9,6 +9,9 @@ Usage: bench/whole_process.py [--build build] [--runs 7] [--flights 10000] [--cl
   resave   skyledger-cli resave F OUT                 against  a copy with fsync (dd conv=fsync)
   record   skyledger-cli record ... (one flight)      against  a copy with fsync
   totals   skyledger-cli totals --period current-year       against  dump of one cell (a load alone)
+           (run again for the same period: the totals are in the file already)
+  totals1  the same on the logbook as it was before any totals run, so that the totals are written
+           (both sides copy the logbook back first)
 
 Goals (issue: fast in a fresh process): record within 5x of the fsync copy, dump within 4x of cp,
 peak memory at most 3x the file size, totals within 1.5x of a load alone.
@@ -92,6 +95,13 @@ def main():
                                               "--period", "current-year"],
                                    dump, args.runs),
         }
+        fresh = os.path.join(tmp, "fresh.xls")
+        subprocess.run([maker, fresh, str(args.flights)], check=True)
+        put_back = f"cp {fresh} {logbook} && exec "
+        results["totals1"] = side_by_side(
+            "totals1",
+            ["sh", "-c", put_back + f"{cli} --dir {program} --today 24.09.2004 totals --period current-year"],
+            ["sh", "-c", put_back + f"{cli} dump --file {logbook} Лист1 A1"], args.runs)
         peak = max(p for _, p in results.values()) / 1024
         print(f"peak memory {peak:.1f} MB = {peak / size_mb:.1f}x the file "
               f"(goals: record 5x, dump 4x, peak 3x, totals 1.5x)")
