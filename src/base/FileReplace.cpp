@@ -140,7 +140,8 @@ FileReplacement::FileReplacement(QFileInfo target, bool existed, QString tempPat
 
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : target_(std::move(other.target_)), existed_(other.existed_), tempPath_(std::move(other.tempPath_)),
-      size_(other.size_), finished_(other.finished_), failed_(std::move(other.failed_)),
+      size_(other.size_), writeBackFrom_(other.writeBackFrom_), finished_(other.finished_),
+      failed_(std::move(other.failed_)),
       syncing_(std::move(other.syncing_)) {
 #ifdef Q_OS_UNIX
     fd_ = std::exchange(other.fd_, -1);
@@ -182,7 +183,21 @@ Status FileReplacement::append(QByteArrayView bytes) {
     if (file_->write(bytes.data(), bytes.size()) != bytes.size()) return fail(ENOSPC, file_->errorString());
 #endif
     size_ += bytes.size();
+    startWriteBack();
     return Status::success();
+}
+
+void FileReplacement::startWriteBack() {
+#if defined(Q_OS_LINUX)
+    // Each megabyte appended starts on its way to the disk at once, with what was copied before it,
+    // so that the sync at the end waits for the last of it only. Bytes copied from another file
+    // alone are not sent yet: a comparison copies them on the chance that the new file differs,
+    // and drops them when it does not. Only a hint: whatever it says, commit() syncs everything.
+    constexpr qint64 kStep = 1 << 20;
+    if (size_ - writeBackFrom_ < kStep) return;
+    (void)::sync_file_range(fd_, writeBackFrom_, size_ - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
+    writeBackFrom_ = size_;
+#endif
 }
 
 Status FileReplacement::appendFileRange(int fd, qint64 offset, QByteArrayView bytes) {

@@ -54,11 +54,13 @@ private:
     // Gives up: the temporary file goes, and the error is kept for every later call.
     Status fail(int errorNumber, const QString& step);
     void discard();
+    void startWriteBack();
 
     QFileInfo target_;
     bool existed_ = false;
     QString tempPath_;
     qint64 size_ = 0;
+    qint64 writeBackFrom_ = 0; // the bytes before it are on their way to the disk
     bool finished_ = false;
     std::optional<Error> failed_;
     std::future<int> syncing_; // startSync's: 0, or the error number
