@@ -133,7 +133,10 @@ void ComparingSink::holdDiffering(qint64 offset, QByteArrayView bytes) {
         // one piece with the bytes between them, so that they go to the target in one write.
         Piece* last = held_.empty() || !held_.back().appended ? nullptr : &held_.back();
         const qint64 lastEnd = last ? last->offset + last->bytes.size() : 0;
-        if (last && begin >= lastEnd && begin - lastEnd <= kJoinGap) {
+        // (The bytes between come from these bytes, or before them from the old file, which they
+        // were found to equal.)
+        const bool gapInOld = lastEnd >= offset || offset <= old_.size();
+        if (last && begin >= lastEnd && begin - lastEnd <= kJoinGap && gapInOld) {
             if (lastEnd < offset) last->bytes.append(old_.view().sliced(lastEnd, offset - lastEnd));
             const qint64 from = std::max(lastEnd, offset);
             last->bytes.append(bytes.sliced(from - offset, stop - from));
