@@ -499,8 +499,9 @@ private:
         namespace s = anchor::sheet;
         const bool fresh = raws.empty();
 
-        // Rows that get a ROW record, and the extent of the cells.
-        std::vector<int> rows;
+        // Rows that get a ROW record with the extent of their cells, and the extent of the sheet's.
+        std::vector<RowSpan> rows;
+        rows.reserve(size_t(sheet.rowCount()));
         int firstRow = -1, lastRow = -1, firstCol = kMaxColumns, lastCol = -1;
         for (int r = 0; r < sheet.rowCount(); ++r) {
             const std::vector<Cell>& cells = sheet.rowCells(r);
@@ -517,12 +518,12 @@ private:
                 firstCol = std::min(firstCol, rowFirst);
                 lastCol = std::max(lastCol, rowLast);
             }
-            if (rowFirst >= 0 || (info && rowInfoNeedsRecord(*info))) rows.push_back(r);
+            if (rowFirst >= 0 || (info && rowInfoNeedsRecord(*info))) rows.push_back({r, rowFirst, rowLast});
         }
         // One DBCELL per group of rows that has any, so INDEX lists exactly the DBCELLs written.
         int blockCount = 0;
         for (size_t k = 0; k < rows.size(); ++k)
-            blockCount += k == 0 || rows[k] / kRowsPerBlock != rows[k - 1] / kRowsPerBlock;
+            blockCount += k == 0 || rows[k].row / kRowsPerBlock != rows[k - 1].row / kRowsPerBlock;
 
         record(rec::Bof, bof(0x0010));
         const qsizetype indexAt = out_.placeholder(rec::Index, 16 + 4 * qsizetype(blockCount));
@@ -618,6 +619,13 @@ private:
         }
     }
 
+    // A row that gets a ROW record, with its first and last cell's columns (-1 for none).
+    struct RowSpan {
+        int row;
+        int firstCol;
+        int lastCol;
+    };
+
     static bool rowInfoNeedsRecord(const RowInfo& info) {
         return info.present || info.customHeight || info.hidden || info.hasFormat || info.outlineLevel ||
                info.heightTwips;
@@ -653,22 +661,24 @@ private:
         }
     }
 
-    void writeCellTable(int sheetIndex, const Worksheet& sheet, const std::vector<int>& rows,
+    void writeCellTable(int sheetIndex, const Worksheet& sheet, const std::vector<RowSpan>& rows,
                         const RawPlaces& raws, std::vector<quint32>& dbCells) {
         size_t i = 0;
+        // Where each row's first cell starts, for the DBCELL offsets: at most a block's rows.
+        std::vector<qsizetype> rowStarts;
+        rowStarts.reserve(kRowsPerBlock);
         while (i < rows.size()) {
-            const int block = rows[i] / kRowsPerBlock;
+            const int block = rows[i].row / kRowsPerBlock;
             size_t end = i;
-            while (end < rows.size() && rows[end] / kRowsPerBlock == block)
+            while (end < rows.size() && rows[end].row / kRowsPerBlock == block)
                 ++end;
             const qsizetype firstRowRecord = out_.pos();
             for (size_t k = i; k < end; ++k)
                 writeRowRecord(sheet, rows[k]);
-            // Where each row's first cell starts, for the DBCELL offsets.
-            std::vector<qsizetype> rowStarts;
+            rowStarts.clear();
             for (size_t k = i; k < end; ++k) {
                 rowStarts.push_back(out_.pos());
-                writeRowCells(sheetIndex, sheet, rows[k], raws);
+                writeRowCells(sheetIndex, sheet, rows[k].row, raws);
             }
             const qsizetype dbCellAt = out_.pos();
             dbCells.push_back(quint32(dbCellAt));
@@ -684,14 +694,8 @@ private:
         }
     }
 
-    void writeRowRecord(const Worksheet& sheet, int r) {
-        const std::vector<Cell>& cells = sheet.rowCells(r);
-        int first = -1, last = -1;
-        for (int c = 0; c < int(cells.size()) && c < kMaxColumns; ++c)
-            if (cells[size_t(c)].exists()) {
-                if (first < 0) first = c;
-                last = c;
-            }
+    void writeRowRecord(const Worksheet& sheet, const RowSpan& span) {
+        const int r = span.row, first = span.firstCol, last = span.lastCol;
         const RowInfo* info = sheet.rowInfo(r);
         const RowInfo plain;
         const RowInfo& row = info ? *info : plain;
@@ -1028,7 +1032,13 @@ Status writeWorkbook(const Workbook& book, ByteSink& sink) {
 }
 
 QByteArray writeWorkbook(const Workbook& book) {
+    // Room for the whole file at once: grown a piece at a time, it would be moved again and again.
+    qsizetype cells = 0;
+    for (int s = 0; s < book.sheetCount(); ++s)
+        for (int r = 0; r < book.sheet(s).rowCount(); ++r)
+            cells += qsizetype(book.sheet(s).rowCells(r).size());
     MemorySink sink;
+    sink.reserve(65536 + cells * 16);
     // Nothing in memory fails but the memory itself, which throws.
     (void)writeWorkbook(book, sink);
     return sink.take();
