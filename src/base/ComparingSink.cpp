@@ -171,7 +171,13 @@ Status ComparingSink::copyOldAndHeld() {
     held_.clear();
     held_.shrink_to_fit();
     heldBytes_ = 0;
-    releasedTo_ = common;
+    // The new file is another one: comparing the rest would only hold the old file's pages and a
+    // list of places that differ. (A file that still ends up the same is one its caller can tell
+    // by its hash.)
+    gaveUp_ = true;
+    differing_.clear();
+    differing_.shrink_to_fit();
+    old_ = FileBytes();
     if (afterCopyingOld_) afterCopyingOld_();
     return Status::success();
 }

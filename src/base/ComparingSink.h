@@ -22,8 +22,8 @@ namespace skyledger {
 // at the end). Once the places held grow past a small budget, or at finish(), the new file is
 // plainly another one: the copy is completed, the places held are written over it,
 // `afterCopyingOld` is called (from then on the new file no longer depends on the old one's bytes),
-// and everything after passes straight on. A new file that is the old one is thus never written
-// from this thread, and the copy made beside is the caller's to drop.
+// and everything after passes straight on, no longer compared. A new file that is the old one is
+// thus never written from this thread, and the copy made beside is the caller's to drop.
 //
 // The comparison is a shortcut only: when the places that differ grow too many to follow it stops,
 // and sameAsOld() says false, as for a file that differs. The old file's memory is let go behind the
