@@ -39,7 +39,7 @@ public:
     enum class Pages { AllAtOnce, AsTouched };
     // The whole of the open regular file `fd` mapped read-only, or nullopt when it cannot be mapped
     // (the caller reads it instead). `fd` may be closed afterwards: the mapping keeps a handle of its
-    // own (fileHandle()).
+    // own (see duplicateFileHandle).
     static std::optional<FileBytes> map(int fd, Pages pages = Pages::AllAtOnce);
 
     const char* data() const { return data_; }

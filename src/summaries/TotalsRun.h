@@ -39,8 +39,8 @@ struct TotalsRunEnvironment {
     // Prints the print area of a sheet of the workbook; an error is told to the user, the totals are
     // saved all the same.
     std::function<Status(const xls::Workbook& book, int sheetIndex)> print;
-    // Handed the workbook as it was saved, after a successful save (the CLI prints the totals block
-    // from it instead of reading the file again).
+    // Handed the workbook as the logbook now holds it: saved, or there already when the run changed
+    // nothing (the CLI prints the totals block from it instead of reading the file again).
     std::function<void(const xls::Workbook& book)> saved;
 };
 
