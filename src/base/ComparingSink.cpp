@@ -152,15 +152,9 @@ Status ComparingSink::copyOldAndHeld() {
     holding_ = false;
     constexpr qint64 kStep = 1 << 20;
     const qint64 common = std::min<qint64>(size_, old_.size());
-    // What the copier has not reached yet is copied here.
+    // The copier goes on to everything compared, then stops.
     allowCopyTo(common);
     if (Status copied = stopCopying(); !copied) return copied;
-    for (qint64 at = copiedTo_; at < common; at += kStep) {
-        const qint64 n = std::min(kStep, common - at);
-        if (Status written = target_.appendFileRange(oldFile_, at, old_.view().sliced(at, n)); !written)
-            return written;
-        if (old_.isMapped()) old_.release(old_.view().sliced(at, n));
-    }
     // Past the old file's end everything differs, so every byte of it is held.
     const QByteArray zeros(int(std::min(kStep, std::max<qint64>(size_ - common, 0))), '\0');
     for (qint64 at = common; at < size_; at += kStep)

@@ -49,8 +49,9 @@ public:
     // The bytes in memory of their own.
     QByteArray toByteArray() const;
     bool isMapped() const { return mapping_ != nullptr; }
-    // A new handle of the mapped file, for the caller to read it without touching the mapping (with
-    // pread: the position is shared) and to close; -1 for bytes in memory.
+    // A new handle of the mapped file, for the caller to read it without touching the mapping and
+    // to close (it shares its position with the mapping's own, which nothing reads); -1 for bytes in
+    // memory.
     int duplicateFileHandle() const;
 
     // Maps the pages of `part` in one step ahead of reading them, where bytes mapped as touched

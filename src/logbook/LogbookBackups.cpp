@@ -12,14 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -164,29 +157,10 @@ Result<QByteArray> fileContentHash(QFile& file) {
 }
 
 Result<QByteArray> fileContentHashClosing(int handle) {
-#ifdef Q_OS_UNIX
-    ContentHexHasher hash;
-    QByteArray piece(1 << 16, Qt::Uninitialized);
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(handle, piece.data(), size_t(piece.size()), at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const QString why = QString::fromLocal8Bit(std::strerror(errno));
-            ::close(handle);
-            return Error{u"Файл аэротетради не читается."_s, why};
-        }
-        if (n == 0) break;
-        hash.add(piece.constData(), qsizetype(n));
-        at += n;
-    }
-    ::close(handle);
-    return hash.hex();
-#else
     QFile file;
     if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) || !file.seek(0))
         return Error{u"Файл аэротетради не читается."_s, file.errorString()};
     return fileContentHash(file);
-#endif
 }
 
 std::optional<LastWrite> readLastWrite(const QString& logbookPath) {

@@ -26,6 +26,15 @@ constexpr int kFirstCustomFormat = 164;
 constexpr int kMaxMergesPerRecord = 1026;
 constexpr int kRowsPerBlock = 32;
 
+// The cell slots of every sheet, for sizing what the file is made in.
+qsizetype cellSlotCount(const Workbook& book) {
+    qsizetype cells = 0;
+    for (int s = 0; s < book.sheetCount(); ++s)
+        for (int r = 0; r < book.sheet(s).rowCount(); ++r)
+            cells += qsizetype(book.sheet(s).rowCells(r).size());
+    return cells;
+}
+
 // Raw records of one substream sorted by where they go back.
 class RawPlaces {
 public:
@@ -236,12 +245,8 @@ private:
     }
 
     qsizetype estimateSize() const {
-        qsizetype cells = 0;
-        for (int s = 0; s < book_.sheetCount(); ++s)
-            for (int r = 0; r < book_.sheet(s).rowCount(); ++r)
-                cells += qsizetype(book_.sheet(s).rowCells(r).size());
         // With room for the compound file around the stream, which is built in the same buffer.
-        const qsizetype stream = 16384 + cells * 14 + strings_.size() * 16;
+        const qsizetype stream = 16384 + cellSlotCount(book_) * 14 + strings_.size() * 16;
         return stream + stream / 64 + 8192;
     }
 
@@ -1033,12 +1038,8 @@ Status writeWorkbook(const Workbook& book, ByteSink& sink) {
 
 QByteArray writeWorkbook(const Workbook& book) {
     // Room for the whole file at once: grown a piece at a time, it would be moved again and again.
-    qsizetype cells = 0;
-    for (int s = 0; s < book.sheetCount(); ++s)
-        for (int r = 0; r < book.sheet(s).rowCount(); ++r)
-            cells += qsizetype(book.sheet(s).rowCells(r).size());
     MemorySink sink;
-    sink.reserve(65536 + cells * 16);
+    sink.reserve(65536 + cellSlotCount(book) * 16);
     // Nothing in memory fails but the memory itself, which throws.
     (void)writeWorkbook(book, sink);
     return sink.take();
