@@ -27,7 +27,8 @@ const QDate kToday(2004, 3, 1);
 
 QString makeProgramFolder(const QTemporaryDir& dir) {
     const QString path = dir.filePath(u"Skyledger.xls"_s);
-    if (!xls::saveWorkbook(test::monthlyLogbook(kFlights), path)) qFatal("cannot write the benchmark logbook");
+    if (!xls::saveWorkbook(test::monthlyLogbook(kFlights), path))
+        qFatal("cannot write the benchmark logbook");
     SharedState state;
     ScriptedDialogs dialogs;
     RecordingProgress progress;
@@ -35,7 +36,8 @@ QString makeProgramFolder(const QTemporaryDir& dir) {
     TotalsRunEnvironment env{dir.path(), kToday, state, dialogs, progress, mainWindow, {}, {}, {}, {}, {}};
     if (runTotals(PeriodChoice{PeriodOption::LastYear, {}, {}}, env) != TotalsOutcome::Shown)
         qFatal("cannot store the year's totals");
-    QFile::copy(QStringLiteral(SKYLEDGER_SOURCE_DIR) + u"/data/Currency.csv"_s, dir.filePath(u"Currency.csv"_s));
+    QFile::copy(QStringLiteral(SKYLEDGER_SOURCE_DIR) + u"/data/Currency.csv"_s,
+                dir.filePath(u"Currency.csv"_s));
     return path;
 }
 
@@ -47,7 +49,8 @@ const QTemporaryDir& programFolder() {
 
 void BM_LoadLogbook(benchmark::State& st) {
     const QString path = programFolder().filePath(u"Skyledger.xls"_s);
-    for (auto _ : st) benchmark::DoNotOptimize(xls::loadWorkbook(path).ok());
+    for (auto _ : st)
+        benchmark::DoNotOptimize(xls::loadWorkbook(path).ok());
 }
 BENCHMARK(BM_LoadLogbook)->Unit(benchmark::kMillisecond);
 

@@ -37,15 +37,30 @@ QList<CsvRecord> careerFlights(int flights) {
         const bool clouds = n % 2 == 0;
         const bool hood = n % 4 == 1;
         records.append({n + 2,
-                        {date.toString(u"dd.MM.yy"_s), u"Л-39"_s, QString::number(n % 2), u"%1"_s.arg(n % 60, 2, 10, QChar(u'0')),
-                         QString::number(1500 + (n % 8) * 500), n % 3 ? QString() : u"300"_s,
-                         clouds ? u"8"_s : u"3"_s, clouds ? QString::number(300 + (n % 5) * 100) : QString(),
-                         clouds ? QString::number(1500 + (n % 6) * 500) : QString(), QString::number(3 + n % 6),
-                         QString::number(n % 10), night ? QString() : u"1"_s, night ? u"1"_s : QString(),
-                         n % 2 ? u"1"_s : QString(), n % 2 ? QString() : u"1"_s, n % 6 ? u"1"_s : QString(),
-                         n % 6 ? QString() : u"1"_s, QString::number(1 + n % 3), QString::number(1 + n % 234),
-                         hood ? u"300"_s : QString(), hood ? u"900"_s : QString(),
-                         n % 3 ? QString() : u"РСП"_s, n % 3 ? QString() : u"2"_s, n % 3 ? QString() : u"1"_s}});
+                        {date.toString(u"dd.MM.yy"_s),
+                         u"Л-39"_s,
+                         QString::number(n % 2),
+                         u"%1"_s.arg(n % 60, 2, 10, QChar(u'0')),
+                         QString::number(1500 + (n % 8) * 500),
+                         n % 3 ? QString() : u"300"_s,
+                         clouds ? u"8"_s : u"3"_s,
+                         clouds ? QString::number(300 + (n % 5) * 100) : QString(),
+                         clouds ? QString::number(1500 + (n % 6) * 500) : QString(),
+                         QString::number(3 + n % 6),
+                         QString::number(n % 10),
+                         night ? QString() : u"1"_s,
+                         night ? u"1"_s : QString(),
+                         n % 2 ? u"1"_s : QString(),
+                         n % 2 ? QString() : u"1"_s,
+                         n % 6 ? u"1"_s : QString(),
+                         n % 6 ? QString() : u"1"_s,
+                         QString::number(1 + n % 3),
+                         QString::number(1 + n % 234),
+                         hood ? u"300"_s : QString(),
+                         hood ? u"900"_s : QString(),
+                         n % 3 ? QString() : u"РСП"_s,
+                         n % 3 ? QString() : u"2"_s,
+                         n % 3 ? QString() : u"1"_s}});
     }
     return records;
 }
@@ -68,11 +83,17 @@ void BM_ImportFlights(benchmark::State& bench) {
         if (!imported) bench.SkipWithError(imported.error().text().toStdString().c_str());
     }
     bench.counters["flights"] = flights;
-    bench.counters["per_flight"] = benchmark::Counter(
-        static_cast<double>(flights), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench.counters["per_flight"] =
+        benchmark::Counter(static_cast<double>(flights),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 // 5,000 and 20,000 lines: the time per flight stays the same when the work is linear.
-BENCHMARK(BM_ImportFlights)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ImportFlights)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 void BM_LoadLogbookOf20000Flights(benchmark::State& bench) {
     QTemporaryDir dir;

@@ -11,9 +11,9 @@
 #include "logbook/LogbookFile.h"
 #include "logbook/NewLogbook.h"
 #include "logbook/RecordFlight.h"
+#include "support/LogbookFixture.h"
 #include "workbook/biff/XlsReader.h"
 #include "workbook/biff/XlsSave.h"
-#include "support/LogbookFixture.h"
 #include "workbook/edit/SheetClipboard.h"
 
 #include <benchmark/benchmark.h>
@@ -110,7 +110,8 @@ void BM_RecordUnguarded(benchmark::State& bench) {
         const Flight flight = flightOn(u"%1.10.04"_s.arg(day % 28 + 1, 2, 10, QChar(u'0')));
         ++day;
         auto book = xls::loadWorkbook(path);
-        if (!book.ok() || !writeFlight(book.value(), flight).ok() || !xls::saveWorkbook(book.value(), path).ok())
+        if (!book.ok() || !writeFlight(book.value(), flight).ok() ||
+            !xls::saveWorkbook(book.value(), path).ok())
             bench.SkipWithError("unguarded recording failed");
     }
 }

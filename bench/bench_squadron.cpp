@@ -33,7 +33,8 @@ struct Squadron {
 
     Squadron() {
         const QString first = dir.filePath(u"Лётчик 01.xls"_s);
-        if (!xls::saveWorkbook(test::monthlyLogbook(kFlights), first)) qFatal("cannot write the benchmark logbook");
+        if (!xls::saveWorkbook(test::monthlyLogbook(kFlights), first))
+            qFatal("cannot write the benchmark logbook");
         logbooks << first;
         for (int i = 2; i <= kPilots; ++i) {
             const QString path = dir.filePath(u"Лётчик %1.xls"_s.arg(i, 2, 10, QChar(u'0')));

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
         QTextStream(stderr) << "usage: make_logbook OUT.xls FLIGHTS\n";
         return 2;
     }
-    const skyledger::Status saved = skyledger::xls::saveWorkbook(skyledger::test::generatedLogbook(flights), args[1]);
+    const skyledger::Status saved =
+        skyledger::xls::saveWorkbook(skyledger::test::generatedLogbook(flights), args[1]);
     if (!saved) {
         QTextStream(stderr) << saved.error().text() << '\n';
         return 1;

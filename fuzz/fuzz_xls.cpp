@@ -1,6 +1,7 @@
 // libFuzzer target for the .xls reader: any input must be read or refused without a crash, a hang or
-// a runaway allocation, every cell read must format, and what is read must be written and read back. An input that is not a
-// compound file is taken as the workbook stream itself, so that mutations reach the BIFF records.
+// a runaway allocation, every cell read must format, and what is read must be written and read back. An input
+// that is not a compound file is taken as the workbook stream itself, so that mutations reach the BIFF
+// records.
 #include "workbook/biff/CompoundFile.h"
 #include "workbook/biff/XlsReader.h"
 #include "workbook/biff/XlsWriter.h"

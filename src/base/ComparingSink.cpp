@@ -158,7 +158,8 @@ Status ComparingSink::copyOldAndHeld() {
     // Past the old file's end everything differs, so every byte of it is held.
     const QByteArray zeros(int(std::min(kStep, std::max<qint64>(size_ - common, 0))), '\0');
     for (qint64 at = common; at < size_; at += kStep)
-        if (Status written = target_.append(QByteArrayView(zeros).first(std::min(kStep, size_ - at))); !written)
+        if (Status written = target_.append(QByteArrayView(zeros).first(std::min(kStep, size_ - at)));
+            !written)
             return written;
     for (const Piece& piece : held_)
         if (Status written = target_.writeAt(piece.offset, piece.bytes); !written) return written;

@@ -92,7 +92,7 @@ private:
     std::condition_variable copyMore_;
     qint64 copyLimit_ = 0; // under copying_: how far the copier may go
     bool copyStop_ = false;
-    qint64 copiedTo_ = 0;  // the copier's, until it is joined
+    qint64 copiedTo_ = 0; // the copier's, until it is joined
     std::optional<Error> copyFailed_;
 };
 

@@ -117,7 +117,8 @@ Result<FileReplacement> FileReplacement::begin(const QString& path) {
     replacement.fd_ = fd;
     if (existed) {
         // Another owner's file stays theirs when we may do that (root, or the same owner).
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) { /* not allowed: the file becomes ours */ }
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) { /* not allowed: the file becomes ours */
+        }
         if (::fchmod(fd, old.st_mode & 07777) != 0)
             return replacement.fail(errno, u"права временного файла"_s).error();
     }
@@ -141,8 +142,7 @@ FileReplacement::FileReplacement(QFileInfo target, bool existed, QString tempPat
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : target_(std::move(other.target_)), existed_(other.existed_), tempPath_(std::move(other.tempPath_)),
       size_(other.size_), writeBackFrom_(other.writeBackFrom_), finished_(other.finished_),
-      failed_(std::move(other.failed_)),
-      syncing_(std::move(other.syncing_)) {
+      failed_(std::move(other.failed_)), syncing_(std::move(other.syncing_)) {
 #ifdef Q_OS_UNIX
     fd_ = std::exchange(other.fd_, -1);
 #else
@@ -276,11 +276,14 @@ Status FileReplacement::commit() {
 
 Status linkFileDurably(const QString& existing, const QString& linkPath) {
     QFileInfo source(existing);
-    if (source.isSymLink() && !source.canonicalFilePath().isEmpty()) source = QFileInfo(source.canonicalFilePath());
+    if (source.isSymLink() && !source.canonicalFilePath().isEmpty())
+        source = QFileInfo(source.canonicalFilePath());
 #ifdef Q_OS_UNIX
     const QByteArray sourceName = QFile::encodeName(source.absoluteFilePath());
     const int fd = ::open(sourceName.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Error{u"Файл «%1» не открывается."_s.arg(existing), QString::fromLocal8Bit(std::strerror(errno))};
+    if (fd < 0)
+        return Error{u"Файл «%1» не открывается."_s.arg(existing),
+                     QString::fromLocal8Bit(std::strerror(errno))};
     struct stat st {};
     const bool single = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
     // Another program may have written the file without syncing it: the copy must be on the disk.
@@ -289,7 +292,8 @@ Status linkFileDurably(const QString& existing, const QString& linkPath) {
     if (!single) return Error{u"У файла «%1» есть другие имена."_s.arg(existing), {}};
     if (!synced) return Error{u"Файл «%1» не сбрасывается на диск."_s.arg(existing), {}};
     if (::link(sourceName.constData(), QFile::encodeName(linkPath).constData()) != 0)
-        return Error{u"Файлу «%1» не удаётся дать второе имя."_s.arg(existing), QString::fromLocal8Bit(std::strerror(errno))};
+        return Error{u"Файлу «%1» не удаётся дать второе имя."_s.arg(existing),
+                     QString::fromLocal8Bit(std::strerror(errno))};
     syncFolder(QFileInfo(linkPath).absolutePath());
     return Status::success();
 #else
@@ -307,15 +311,16 @@ Status replaceFile(const QString& path, const QByteArray& bytes) {
 
 bool isOwnTemporaryName(const QString& fileName, const QString& targetName) {
     const QRegularExpression pattern(u"\\A\\."_s + QRegularExpression::escape(targetName) +
-                                     QRegularExpression::escape(kTemporaryMark) + u"[A-Za-z0-9]{%1}\\z"_s.arg(kRandomLength));
+                                     QRegularExpression::escape(kTemporaryMark) +
+                                     u"[A-Za-z0-9]{%1}\\z"_s.arg(kRandomLength));
     return pattern.match(fileName).hasMatch();
 }
 
 void removeStaleTemporaries(const QString& path) {
     const QFileInfo target(path);
     const QDir dir = target.absoluteDir();
-    const QStringList candidates =
-        dir.entryList({u'.' + target.fileName() + kTemporaryMark + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList candidates = dir.entryList({u'.' + target.fileName() + kTemporaryMark + u'*'},
+                                                 QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : candidates)
         if (isOwnTemporaryName(name, target.fileName())) QFile::remove(dir.filePath(name));
 }

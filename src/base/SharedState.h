@@ -10,13 +10,13 @@ namespace skyledger {
 // program, owned by the application and handed to every procedure by reference.
 struct SharedState {
     // The flight being entered and recorded.
-    QString FlightDate;    // dd.mm.yy text (the date field's text; after recording, the date written)
-    QString CaptionMonth;  // "01".."12": month of the flight, or of the summaries' period
-    QString DayNightMark;  // "Д" or "Н"
-    QString SeatMark;      // "П", "З"; for Су-24 "Л", "Пр"
-    Int16 MaxAltitude;     // metres
-    Int16 CloudAmount;     // points 0..10
-    float Visibility = 0;  // km
+    QString FlightDate;      // dd.mm.yy text (the date field's text; after recording, the date written)
+    QString CaptionMonth;    // "01".."12": month of the flight, or of the summaries' period
+    QString DayNightMark;    // "Д" or "Н"
+    QString SeatMark;        // "П", "З"; for Су-24 "Л", "Пр"
+    Int16 MaxAltitude;       // metres
+    Int16 CloudAmount;       // points 0..10
+    float Visibility = 0;    // km
     QString BelowCloudQuery; // view names of the chosen type's reference tables
     QString InCloudQuery;
     Int16 BlinkCount;

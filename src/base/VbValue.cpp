@@ -112,7 +112,8 @@ std::optional<double> strictNumber(const QString& text) {
     // (a sign, "inf", letters) goes the general way.
     std::string plain;
     for (QChar c : std::as_const(s)) {
-        if (!((c.unicode() >= u'0' && c.unicode() <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'-')) {
+        if (!((c.unicode() >= u'0' && c.unicode() <= u'9') || c == u'.' || c == u'e' || c == u'E' ||
+              c == u'-')) {
             plain.clear();
             break;
         }

@@ -39,12 +39,11 @@ int runCli(const QStringList& args, const QString& defaultDir, const QDate& toda
            QTextStream& err) {
     using Command = std::function<int(CliContext&, const QStringList&)>;
     static const std::map<QString, Command> commands = {
-        {u"ensure"_s, cmdEnsure}, {u"calc"_s, cmdCalc}, {u"record"_s, cmdRecord}, {u"import"_s, cmdImport},
-        {u"totals"_s, cmdTotals}, {u"dump"_s, cmdDump}, {u"resave"_s, cmdResave}, {u"tables"_s, cmdTables},
-        {u"check"_s, cmdCheck}, {u"currency"_s, cmdCurrency},
-        {u"backups"_s, cmdBackups}, {u"undo"_s, cmdUndo},
-        {u"chart"_s, cmdChart},
-        {u"squadron"_s, cmdSquadron},
+        {u"ensure"_s, cmdEnsure},     {u"calc"_s, cmdCalc},         {u"record"_s, cmdRecord},
+        {u"import"_s, cmdImport},     {u"totals"_s, cmdTotals},     {u"dump"_s, cmdDump},
+        {u"resave"_s, cmdResave},     {u"tables"_s, cmdTables},     {u"check"_s, cmdCheck},
+        {u"currency"_s, cmdCurrency}, {u"backups"_s, cmdBackups},   {u"undo"_s, cmdUndo},
+        {u"chart"_s, cmdChart},       {u"squadron"_s, cmdSquadron},
     };
 
     CliContext ctx{defaultDir, today, false, out, err};

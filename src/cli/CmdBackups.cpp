@@ -21,7 +21,8 @@ QString logbookPath(const CliContext& ctx) {
 
 int refuse(CliContext& ctx, const Error& error) {
     if (ctx.json)
-        ctx.out << QString::fromUtf8(QJsonDocument(QJsonObject{{u"error"_s, error.text()}}).toJson(QJsonDocument::Indented));
+        ctx.out << QString::fromUtf8(
+            QJsonDocument(QJsonObject{{u"error"_s, error.text()}}).toJson(QJsonDocument::Indented));
     ctx.err << error.text() << Qt::endl;
     return ExitRefused;
 }
@@ -46,14 +47,15 @@ int listBackups(CliContext& ctx) {
         return ExitOk;
     }
     if (backups.isEmpty()) {
-        ctx.out << u"Резервных копий нет (папка "_s << QDir::toNativeSeparators(backupFolder(logbookPath(ctx)))
-                << u")."_s << Qt::endl;
+        ctx.out << u"Резервных копий нет (папка "_s
+                << QDir::toNativeSeparators(backupFolder(logbookPath(ctx))) << u")."_s << Qt::endl;
         return ExitOk;
     }
     for (const BackupListing& b : backups) {
-        ctx.out << b.backup.id << u"  "_s << b.backup.time.toString(u"dd.MM.yyyy HH:mm:ss"_s) << u"  полётов: "_s
-                << (b.flights ? QString::number(*b.flights) : u"не читается"_s) << u"  последний: "_s
-                << (b.lastFlight.isEmpty() ? u"—"_s : b.lastFlight) << u"  байт: "_s << b.backup.bytes << Qt::endl;
+        ctx.out << b.backup.id << u"  "_s << b.backup.time.toString(u"dd.MM.yyyy HH:mm:ss"_s)
+                << u"  полётов: "_s << (b.flights ? QString::number(*b.flights) : u"не читается"_s)
+                << u"  последний: "_s << (b.lastFlight.isEmpty() ? u"—"_s : b.lastFlight) << u"  байт: "_s
+                << b.backup.bytes << Qt::endl;
     }
     return ExitOk;
 }
@@ -71,8 +73,9 @@ int cmdBackups(CliContext& ctx, const QStringList& args) {
     if (!restored) return refuse(ctx, restored.error());
     const std::optional<QString>& kept = restored.value();
     if (ctx.json) {
-        printJson(ctx, QJsonObject{{u"restored"_s, QJsonObject{{u"backup"_s, args[1]},
-                                                              {u"kept"_s, kept ? QJsonValue(*kept) : QJsonValue()}}}});
+        printJson(ctx, QJsonObject{{u"restored"_s,
+                                    QJsonObject{{u"backup"_s, args[1]},
+                                                {u"kept"_s, kept ? QJsonValue(*kept) : QJsonValue()}}}});
     } else {
         ctx.out << u"Восстановлена резервная копия "_s << args[1] << u"."_s;
         if (kept) ctx.out << u" Прежняя аэротетрадь сохранена как копия "_s << *kept << u"."_s;
@@ -92,7 +95,8 @@ int cmdUndo(CliContext& ctx, const QStringList& args) {
     if (ctx.json)
         printJson(ctx, QJsonObject{{u"undone"_s, QJsonObject{{u"backup"_s, undone.value()}}}});
     else
-        ctx.out << u"Последняя запись отменена: восстановлена копия "_s << undone.value() << u"."_s << Qt::endl;
+        ctx.out << u"Последняя запись отменена: восстановлена копия "_s << undone.value() << u"."_s
+                << Qt::endl;
     return ExitOk;
 }
 

@@ -33,7 +33,8 @@ int cmdChart(CliContext& ctx, const QStringList& args) {
         else if (a == u"--out" && hasValue)
             outPath = args[++i];
         else {
-            ctx.err << u"Непонятный аргумент команды chart: %1. Использование: %2"_s.arg(a, kChartUsage) << Qt::endl;
+            ctx.err << u"Непонятный аргумент команды chart: %1. Использование: %2"_s.arg(a, kChartUsage)
+                    << Qt::endl;
             return ExitBadArguments;
         }
     }
@@ -68,7 +69,8 @@ int cmdChart(CliContext& ctx, const QStringList& args) {
     if (hours->flights() == 0) {
         const QString unmarkedOnly =
             hours->unmarkedFlights > 0
-                ? u" с отметкой «Д» или «Н» (без неё: %1, в итоги они не входят)"_s.arg(hours->unmarkedFlights)
+                ? u" с отметкой «Д» или «Н» (без неё: %1, в итоги они не входят)"_s.arg(
+                      hours->unmarkedFlights)
                 : QString();
         ctx.err << u"За %1 год в аэротетради нет полётов%2; рисунок не сделан."_s.arg(year).arg(unmarkedOnly)
                 << Qt::endl;
@@ -82,7 +84,8 @@ int cmdChart(CliContext& ctx, const QStringList& args) {
 
     const QString shownPath = QDir::toNativeSeparators(QFileInfo(outPath).absoluteFilePath());
     const QString unmarked =
-        u"Полётов без отметки «Д» или «Н»: %1; в итоги и на рисунок они не входят."_s.arg(hours->unmarkedFlights);
+        u"Полётов без отметки «Д» или «Н»: %1; в итоги и на рисунок они не входят."_s.arg(
+            hours->unmarkedFlights);
     if (ctx.json) {
         QJsonArray months;
         for (int i = 0; i < 12; ++i) {
@@ -94,11 +97,12 @@ int cmdChart(CliContext& ctx, const QStringList& args) {
                                       {u"total"_s, durationText(m.dayDays + m.nightDays)},
                                       {u"smu"_s, durationText(m.smuDays)}});
         }
-        ctx.out << QString::fromUtf8(QJsonDocument(QJsonObject{{u"year"_s, year},
-                                                               {u"file"_s, shownPath},
-                                                               {u"months"_s, months},
-                                                               {u"unmarked_flights"_s, hours->unmarkedFlights}})
-                                         .toJson(QJsonDocument::Compact))
+        ctx.out << QString::fromUtf8(
+                       QJsonDocument(QJsonObject{{u"year"_s, year},
+                                                 {u"file"_s, shownPath},
+                                                 {u"months"_s, months},
+                                                 {u"unmarked_flights"_s, hours->unmarkedFlights}})
+                           .toJson(QJsonDocument::Compact))
                 << Qt::endl;
         return ExitOk;
     }

@@ -49,10 +49,8 @@ int cmdCheck(CliContext& ctx, const QStringList& args) {
     if (ctx.json) {
         QJsonArray problems;
         for (const LogbookProblem& p : report.problems)
-            problems.append(QJsonObject{{u"sheet"_s, p.sheet},
-                                        {u"cell"_s, p.cell},
-                                        {u"kind"_s, p.kind},
-                                        {u"message"_s, p.message}});
+            problems.append(QJsonObject{
+                {u"sheet"_s, p.sheet}, {u"cell"_s, p.cell}, {u"kind"_s, p.kind}, {u"message"_s, p.message}});
         ctx.out << compactJson(QJsonObject{{u"flights"_s, report.flights},
                                            {u"months"_s, report.months},
                                            {u"problems"_s, problems}})
@@ -62,8 +60,9 @@ int cmdCheck(CliContext& ctx, const QStringList& args) {
             ctx.out << p.sheet << u'!' << p.cell << u": "_s << p.message
                     << (p.warning ? u" (предупреждение)"_s : QString()) << Qt::endl;
         if (report.problems.empty())
-            ctx.out << u"Аэротетрадь в порядке: полётов %1, месяцев %2."_s.arg(report.flights).arg(report.months)
-                    << Qt::endl;
+            ctx.out
+                << u"Аэротетрадь в порядке: полётов %1, месяцев %2."_s.arg(report.flights).arg(report.months)
+                << Qt::endl;
     }
     return report.problems.empty() ? ExitOk : ExitRefused;
 }

@@ -120,9 +120,10 @@ int cmdDump(CliContext& ctx, const QStringList& args) {
     const Workbook* book = &salvaged->book;
     const QStringList& problems = salvaged->problems;
     if (!problems.isEmpty()) {
-        ctx.err << u"Книга «%1» повреждена; показано только то, что удалось прочитать, и оно может быть неполным:"_s.arg(
-                       QDir::toNativeSeparators(path))
-                << Qt::endl;
+        ctx.err
+            << u"Книга «%1» повреждена; показано только то, что удалось прочитать, и оно может быть неполным:"_s
+                   .arg(QDir::toNativeSeparators(path))
+            << Qt::endl;
         for (const QString& problem : problems)
             ctx.err << u"  — "_s << problem << Qt::endl;
     }

@@ -83,7 +83,8 @@ Result<Flight> flightOfLine(const CliContext& ctx, const QStringList& header, co
 
 } // namespace
 
-Result<QList<ImportedFlight>> importFlights(const CliContext& ctx, QList<CsvRecord> records, const QString& csvName) {
+Result<QList<ImportedFlight>> importFlights(const CliContext& ctx, QList<CsvRecord> records,
+                                            const QString& csvName) {
     const QStringList header = records.isEmpty() ? QStringList() : records.first().fields;
     SharedState state;
     ScriptedDialogs noDialogs;

@@ -19,7 +19,8 @@ QJsonObject pilotJson(const PilotTotals& pilot) {
     QJsonObject object{{u"pilot"_s, pilot.pilot}};
     for (const SquadronColumn& column : squadronColumns()) {
         const double value = column.value(pilot);
-        object.insert(column.key, column.duration ? QJsonValue(squadronDurationText(value)) : QJsonValue(value));
+        object.insert(column.key,
+                      column.duration ? QJsonValue(squadronDurationText(value)) : QJsonValue(value));
     }
     return object;
 }
@@ -48,8 +49,8 @@ int cmdSquadron(CliContext& ctx, const QStringList& args) {
         if (a == u"--period" && hasValue) {
             period = periodOptionOf(args[++i]);
             if (!period) {
-                ctx.err << u"Неизвестный период «"_s << args[i] << u"»; нужен один из "_s << QStringView(kPeriodWords)
-                        << Qt::endl;
+                ctx.err << u"Неизвестный период «"_s << args[i] << u"»; нужен один из "_s
+                        << QStringView(kPeriodWords) << Qt::endl;
                 return ExitBadArguments;
             }
         } else if (a == u"--from" && hasValue) {
@@ -83,8 +84,8 @@ int cmdSquadron(CliContext& ctx, const QStringList& args) {
     const QString outAbsolute = QFileInfo(outPath).absoluteFilePath();
     for (const QString& logbook : logbooks.value())
         if (QFileInfo(logbook).absoluteFilePath() == outAbsolute) {
-            ctx.err << u"Сводка не может быть записана поверх аэротетради "_s << QDir::toNativeSeparators(logbook)
-                    << Qt::endl;
+            ctx.err << u"Сводка не может быть записана поверх аэротетради "_s
+                    << QDir::toNativeSeparators(logbook) << Qt::endl;
             return ExitBadArguments;
         }
 
@@ -104,9 +105,10 @@ int cmdSquadron(CliContext& ctx, const QStringList& args) {
         for (const PilotTotals& pilot : summary->pilots)
             pilots.append(pilotJson(pilot));
         for (const SquadronFailure& f : summary->failed)
-            failed.append(QJsonObject{{u"file"_s, QDir::toNativeSeparators(f.file)}, {u"message"_s, f.message}});
-        ctx.out << QString::fromUtf8(
-            QJsonDocument(QJsonObject{{u"pilots"_s, pilots}, {u"failed"_s, failed}}).toJson(QJsonDocument::Indented));
+            failed.append(
+                QJsonObject{{u"file"_s, QDir::toNativeSeparators(f.file)}, {u"message"_s, f.message}});
+        ctx.out << QString::fromUtf8(QJsonDocument(QJsonObject{{u"pilots"_s, pilots}, {u"failed"_s, failed}})
+                                         .toJson(QJsonDocument::Indented));
     } else {
         QStringList header{squadronPilotCaption()};
         for (const SquadronColumn& column : squadronColumns())

@@ -90,8 +90,8 @@ int cmdTotals(CliContext& ctx, const QStringList& args) {
         {},
         {},
         [&](const xls::Workbook& book, int sheetIndex) {
-            Status written = cliPainting().writeRangeToPdf(book.sheet(sheetIndex), totalsPrintRange(), pdfPath,
-                                                           totalsDocumentTitle());
+            Status written = cliPainting().writeRangeToPdf(book.sheet(sheetIndex), totalsPrintRange(),
+                                                           pdfPath, totalsDocumentTitle());
             if (written)
                 dialogs.tell(totalsPrintTitle(), totalsPdfSavedText(pdfPath), MessageIcon::Information);
             return written;

@@ -31,12 +31,13 @@ QString fillEntryForm(const CliContext& ctx, const QStringList& assignments, Ent
     return fillEntryForm(ctx, names, values, form, state);
 }
 
-QString fillEntryForm(const CliContext& ctx, const QStringList& names, const QStringList& values, EntryForm& form,
-                      SharedState& state) {
+QString fillEntryForm(const CliContext& ctx, const QStringList& names, const QStringList& values,
+                      EntryForm& form, SharedState& state) {
     form = EntryForm();
     form.txtDate = dateToText(ctx.today);
     for (qsizetype i = 0; i < names.size(); ++i) {
-        if (const QString why = enterField(form, state, names.at(i), values.at(i)); !why.isEmpty()) return why;
+        if (const QString why = enterField(form, state, names.at(i), values.at(i)); !why.isEmpty())
+            return why;
     }
     return {};
 }
@@ -44,9 +45,10 @@ QString fillEntryForm(const CliContext& ctx, const QStringList& names, const QSt
 Result<CalculationRun> runCalculation(EntryForm& form, SharedState& state, ScriptedDialogs& dialogs,
                                       ReferenceTables& tables) {
     if (!form.cmdOKEnabled)
-        return Error{u"Кнопка «Считать» недоступна: нужны тип самолёта (cboTyp), часы (txtTpolChas) и минуты "_s
-                     u"(txtTpolMin) налёта."_s,
-                     {}};
+        return Error{
+            u"Кнопка «Считать» недоступна: нужны тип самолёта (cboTyp), часы (txtTpolChas) и минуты "_s
+            u"(txtTpolMin) налёта."_s,
+            {}};
     CalculationRun run = calculateFlight(form, state, dialogs, tables);
     if (run.outcome == CalculationOutcome::Completed) return run;
     QString refusal = u"Расчёт прерван"_s;

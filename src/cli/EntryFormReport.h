@@ -22,14 +22,14 @@ QString fillEntryForm(const CliContext& ctx, const QStringList& assignments, Ent
                       SharedState& state);
 
 // The same from control names and their values side by side (a line of an import).
-QString fillEntryForm(const CliContext& ctx, const QStringList& names, const QStringList& values, EntryForm& form,
-                      SharedState& state);
+QString fillEntryForm(const CliContext& ctx, const QStringList& names, const QStringList& values,
+                      EntryForm& form, SharedState& state);
 
 // Presses "Считать" on the filled form when it can be pressed. Returns the run when the
 // calculation ran to its end, else why it did not (the button unavailable, or the message that
 // ended the calculation early).
 Result<CalculationRun> runCalculation(EntryForm& form, SharedState& state, ScriptedDialogs& dialogs,
-                       ReferenceTables& tables);
+                                      ReferenceTables& tables);
 
 // The entry form after a run as one JSON object: "fields" (text and visibility of every text
 // field and drop-down), "enabled" (cmdOK, cmdWrite), "messages" (title, text, icon in the order

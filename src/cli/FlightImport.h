@@ -21,6 +21,7 @@ struct ImportedFlight {
 // once at the end, so the work grows with the lines. All or nothing: the first line that would be
 // refused ends the import with its line number and leaves the file as it was. The lines are let go
 // before the logbook is saved (hand them over with std::move and a big file is not held meanwhile).
-Result<QList<ImportedFlight>> importFlights(const CliContext& ctx, QList<CsvRecord> records, const QString& csvName);
+Result<QList<ImportedFlight>> importFlights(const CliContext& ctx, QList<CsvRecord> records,
+                                            const QString& csvName);
 
 } // namespace skyledger::cli

@@ -23,11 +23,12 @@ Status ensureLogbookForCli(const CliContext& ctx, const SharedState& state, User
     const QString path = logbookFilePath(ctx.programDir, state.LogbookFileName);
     if (QFileInfo(path).isFile()) return {};
     const auto other = nonLogbookAt(path);
-    const Error missing{other ? u"Под именем аэротетради "_s + QDir::toNativeSeparators(path) + u" — "_s + *other +
-                                    u", а не файл аэротетради. Уберите или переименуйте это. Полёт не записан."_s
-                              : u"Аэротетради "_s + QDir::toNativeSeparators(path) +
-                                    u" нет. Создайте её командой «skyledger-cli ensure». Полёт не записан."_s,
-                        {}};
+    const Error missing{
+        other ? u"Под именем аэротетради "_s + QDir::toNativeSeparators(path) + u" — "_s + *other +
+                    u", а не файл аэротетради. Уберите или переименуйте это. Полёт не записан."_s
+              : u"Аэротетради "_s + QDir::toNativeSeparators(path) +
+                    u" нет. Создайте её командой «skyledger-cli ensure». Полёт не записан."_s,
+        {}};
     dialogs.tell(recordFlightTitle(), missing.text(), MessageIcon::Exclamation);
     return missing;
 }

@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     if (!skyledger::cli::commandPaints(QCoreApplication::arguments().mid(1)))
         return skyledger::cli::runCliProcess();
 
-    const QString painter =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(skyledger::cli::kPaintingProgramName));
+    const QString painter = QDir(QCoreApplication::applicationDirPath())
+                                .filePath(QString::fromLatin1(skyledger::cli::kPaintingProgramName));
 #ifdef Q_OS_UNIX
     const QByteArray path = QFile::encodeName(painter);
     ::execv(path.constData(), argv);

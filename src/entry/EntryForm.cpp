@@ -11,7 +11,8 @@ namespace skyledger {
 
 namespace {
 
-using Member = std::variant<QString EntryForm::*, DropDown EntryForm::*, ResultField EntryForm::*, bool EntryForm::*>;
+using Member =
+    std::variant<QString EntryForm::*, DropDown EntryForm::*, ResultField EntryForm::*, bool EntryForm::*>;
 
 struct ControlRow {
     EntryControl control;

@@ -33,7 +33,8 @@ Result<int> exerciseNumber(const EntryForm& form) {
 
 Result<QString> exerciseDescription(ReferenceTables& tables, int exercise) {
     const auto description = tables.exerciseDescription(exercise);
-    if (!description) return Error{u"Справочник упражнений не читается."_s, description.error().numberedText()};
+    if (!description)
+        return Error{u"Справочник упражнений не читается."_s, description.error().numberedText()};
     if (description.value()) return *description.value();
     return Error{u"В справочнике упражнений ExercisesKLP нет упражнения "_s + QString::number(exercise) +
                      u". Проверьте номер упражнения."_s,

@@ -13,8 +13,8 @@ struct EntryForm;
 // is not one.
 Result<int> exerciseNumber(const EntryForm& form);
 
-// The short description (OpisKratko) of the exercise in ExercisesKLP, looked up with the number as a parameter; an error
-// when the reference database cannot be read or holds no such exercise.
+// The short description (OpisKratko) of the exercise in ExercisesKLP, looked up with the number as a
+// parameter; an error when the reference database cannot be read or holds no such exercise.
 Result<QString> exerciseDescription(ReferenceTables& tables, int exercise);
 
 // The text of column E for the role chosen on the form: "Упр." with the number right-aligned in

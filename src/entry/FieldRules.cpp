@@ -86,7 +86,8 @@ std::variant<double, FieldFault> numberOf(const FieldRule& rule, const QString& 
     if (rule.reading == Reading::Leading) {
         const auto number = leadingNumberValue(text);
         if (!number) return fault(rule, quotedInput(text) + u" не начинается с числа"_s);
-        if (!std::isfinite(*number)) return fault(rule, u"число "_s + quotedInput(text) + u" слишком велико"_s);
+        if (!std::isfinite(*number))
+            return fault(rule, u"число "_s + quotedInput(text) + u" слишком велико"_s);
         return *number;
     }
     if (const auto number = strictNumber(text)) return *number;
@@ -149,7 +150,8 @@ QList<FieldFault> checkEntryFields(const EntryForm& form, const std::optional<Ty
                                           QString::number(ceiling->metres) + u" м по справочной таблице «"_s +
                                           ceiling->table + u"»"_s));
         } else if (rule.sixteenBits && roundHalfEven(v) > 32767) {
-            faults.append(fault(rule, u"число "_s + numberText(v) + u" больше 32767, наибольшего для расчёта"_s));
+            faults.append(
+                fault(rule, u"число "_s + numberText(v) + u" больше 32767, наибольшего для расчёта"_s));
         } else {
             values[i] = v;
         }

@@ -132,8 +132,7 @@ QString enterField(EntryForm& form, SharedState& state, const QString& name, con
     if (DropDown* box = field.dropDown) {
         if (!value.isEmpty() && !box->items.contains(value))
             return (box == &form.cboTyp ? u"Тип самолёта "_s : u"Система посадки "_s) + quotedInput(value) +
-                   u" не из списка: "_s +
-                   box->items.join(u", "_s) + u"."_s;
+                   u" не из списка: "_s + box->items.join(u", "_s) + u"."_s;
         box->choose(value);
         inputChanged(form, state, name);
         if (box == &form.cboTyp) updateSeatCaptions(form);

@@ -27,8 +27,9 @@ Result<std::optional<double>> countField(const QString& text, const QString& nam
     if (text.trimmed().isEmpty()) return std::optional<double>{};
     const auto n = strictNumber(text);
     if (!n || *n < 0 || *n != std::floor(*n) || *n > 1e9)
-        return fieldError(u"В поле «"_s + caption + u"» ("_s + name + u") должно быть целое число или ничего, а не «"_s +
-                          text + u"». Полёт не записан."_s);
+        return fieldError(u"В поле «"_s + caption + u"» ("_s + name +
+                          u") должно быть целое число или ничего, а не «"_s + text +
+                          u"». Полёт не записан."_s);
     return std::optional<double>{*n};
 }
 
@@ -55,7 +56,8 @@ Status readShownTime(const ResultField& field, const QString& name, std::optiona
     return {};
 }
 
-Status readCount(const EntryForm& form, const QString& name, const QString& caption, std::optional<double>& into) {
+Status readCount(const EntryForm& form, const QString& name, const QString& caption,
+                 std::optional<double>& into) {
     auto r = countField(*form.text(name), name, caption);
     if (!r) return r.error();
     into = r.value();

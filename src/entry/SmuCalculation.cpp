@@ -230,11 +230,11 @@ std::optional<UserMessage> checkEntryComplete(EntryForm& form, UserDialogs& dial
     }
 
     if (form.cboTyp.text != u"Л-39") {
-        refusal = UserMessage{
-            u"Информация"_s,
-            u"Данная версия ограничена и предназначена только для ведения учёта и подбивания  "_s
-            u"итогов по самолёту Л-39. Для других типов возможен только расчёт СМУ."_s,
-            MessageIcon::Information};
+        refusal =
+            UserMessage{u"Информация"_s,
+                        u"Данная версия ограничена и предназначена только для ведения учёта и подбивания  "_s
+                        u"итогов по самолёту Л-39. Для других типов возможен только расчёт СМУ."_s,
+                        MessageIcon::Information};
         dialogs.show(*refusal);
         form.cmdWriteEnabled = false;
     }
@@ -252,7 +252,8 @@ CalculationRun calculateFlight(EntryForm& form, SharedState& s, UserDialogs& dia
         return run;
     };
     const auto failed = [&](const Error& e) {
-        return stop(CalculationOutcome::Failed, {{calculationErrorTitle(), e.numberedText(), MessageIcon::Critical}});
+        return stop(CalculationOutcome::Failed,
+                    {{calculationErrorTitle(), e.numberedText(), MessageIcon::Critical}});
     };
     try {
         form.txtZakKab.text.clear();
@@ -268,9 +269,10 @@ CalculationRun calculateFlight(EntryForm& form, SharedState& s, UserDialogs& dia
 
         s.MaxAltitude = numberOf(form.txtHpol);
         if (s.MaxAltitude == 0)
-            return stop(CalculationOutcome::NoAltitude,
-                        {{u"Высота"_s, u"На такой высоте можно только ползать. Не забывайте вводить высоту."_s,
-                          MessageIcon::None}});
+            return stop(
+                CalculationOutcome::NoAltitude,
+                {{u"Высота"_s, u"На такой высоте можно только ползать. Не забывайте вводить высоту."_s,
+                  MessageIcon::None}});
 
         const auto minutes = strictFieldNumber(form.txtTpolMin, u"мин"_s);
         if (!minutes) return failed(minutes.error());

@@ -29,7 +29,8 @@ Int16 truncatedTime(double v) {
 // zero; a table that passed the range checks never gets here with them, but a hand-made one might.
 Result<double> interpolate(double k, double k0, double t0, double k1, double t1, const QString& tableName) {
     if (k1 == k0)
-        return Error{u"Деление на ноль при интерполяции в таблице «"_s + tableName + u"»"_s, {},
+        return Error{u"Деление на ноль при интерполяции в таблице «"_s + tableName + u"»"_s,
+                     {},
                      vb::InvalidProcedureCall};
     return (k - k0) / (k1 - k0) * (t1 - t0) + t0;
 }
@@ -129,8 +130,8 @@ Result<Int16> twoKeyLookup(const TableRecords& grid, Int16 cloudBase, Int16 colu
     for (qsizetype r = 1; r < n; ++r)
         if (grid[r].size() != f)
             return malformedError(tableName, u"в записи "_s + QString::number(r + 1) + u" полей "_s +
-                                                QString::number(grid[r].size()) + u", а в заголовке "_s +
-                                                QString::number(f));
+                                                 QString::number(grid[r].size()) + u", а в заголовке "_s +
+                                                 QString::number(f));
     const double corner = grid[0][0];
     std::vector<double> columnKeys(grid[0].begin() + 1, grid[0].end());
     std::vector<double> bases;
@@ -141,18 +142,18 @@ Result<Int16> twoKeyLookup(const TableRecords& grid, Int16 cloudBase, Int16 colu
     // The corner takes part in both sorts and must stay in the corner.
     if (roundHalfEven(corner) >= keyLow || roundHalfEven(corner) >= baseLow)
         return malformedError(tableName, u"угловое значение "_s + QString::number(corner) +
-                                            u" не меньше всех ключей столбцов и высот"_s);
+                                             u" не меньше всех ключей столбцов и высот"_s);
 
     const bool byTop = aircraftTypeOfViewName(tableName) == u"Л-39"_s;
     const QString columnWhat = byTop ? u"Верхняя граница облаков"_s : u"Толщина облаков"_s;
     // The corner is not a key: a key equal to it lies below every real key and is refused too.
     if (columnKey < keyLow || columnKey > keyHigh)
         return outsideError(columnWhat, columnKey, tableName,
-                           (byTop ? u"в таблице верхние границы "_s : u"в таблице толщины "_s) +
-                               rangeText(keyLow, keyHigh));
+                            (byTop ? u"в таблице верхние границы "_s : u"в таблице толщины "_s) +
+                                rangeText(keyLow, keyHigh));
     if (cloudBase < baseLow || cloudBase > baseHigh)
         return outsideError(u"Нижняя граница облаков"_s, cloudBase, tableName,
-                           u"в таблице нижние границы "_s + rangeText(baseLow, baseHigh));
+                            u"в таблице нижние границы "_s + rangeText(baseLow, baseHigh));
 
     // Column search over the header, the corner included; the last equal field wins.
     TableRecords rows = grid;
@@ -191,7 +192,8 @@ Result<Int16> twoKeyLookup(const TableRecords& grid, Int16 cloudBase, Int16 colu
         const double hl = sorted[0][pos - 1];
         const double hr = sorted[0][pos + 1];
         for (qsizetype r = 1; r < n; ++r) {
-            const auto line = interpolate(columnKey, hl, sorted[r][pos - 1], hr, sorted[r][pos + 1], tableName);
+            const auto line =
+                interpolate(columnKey, hl, sorted[r][pos - 1], hr, sorted[r][pos + 1], tableName);
             if (!line) return line.error();
             sorted[r][pos] = line.value();
         }

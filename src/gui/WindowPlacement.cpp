@@ -18,8 +18,10 @@ QSize outerSize(QWidget* window) {
 }
 
 QPoint keptOnScreen(QPoint topLeft, const QSize& size, const QRect& free) {
-    topLeft.setX(std::clamp(topLeft.x(), free.left(), std::max(free.left(), free.right() - size.width() + 1)));
-    topLeft.setY(std::clamp(topLeft.y(), free.top(), std::max(free.top(), free.bottom() - size.height() + 1)));
+    topLeft.setX(
+        std::clamp(topLeft.x(), free.left(), std::max(free.left(), free.right() - size.width() + 1)));
+    topLeft.setY(
+        std::clamp(topLeft.y(), free.top(), std::max(free.top(), free.bottom() - size.height() + 1)));
     return topLeft;
 }
 

@@ -1,8 +1,8 @@
 #include "logbook/BackupRestore.h"
 
 #include "base/UserDialogs.h"
-#include "logbook/LogbookWrite.h"
 #include "logbook/LogbookGrid.h"
+#include "logbook/LogbookWrite.h"
 #include "logbook/RecordFlight.h"
 #include "workbook/biff/XlsReader.h"
 
@@ -32,12 +32,14 @@ Result<LogbookBackup> existingBackup(const QString& logbookPath, const QString& 
 }
 
 // Puts `bytes` (a copy that reads as a workbook) in place of the logbook within `write`.
-Result<LogbookSaved> putBack(LogbookWrite& write, const LogbookBackup& backup, LogbookWrite::UndoRecord undo) {
+Result<LogbookSaved> putBack(LogbookWrite& write, const LogbookBackup& backup,
+                             LogbookWrite::UndoRecord undo) {
     auto bytes = readBackup(backup);
     if (!bytes) return bytes.error();
     if (auto book = xls::readWorkbook(bytes.value()); !book)
-        return Error{u"Резервная копия %1 повреждена и не восстановлена: %2"_s.arg(backup.id, book.error().message),
-                     book.error().detail};
+        return Error{
+            u"Резервная копия %1 повреждена и не восстановлена: %2"_s.arg(backup.id, book.error().message),
+            book.error().detail};
     if (Status r = write.read(); !r) return r.error();
     return write.saveBytes(bytes.value(), undo);
 }
@@ -77,15 +79,17 @@ Result<QString> undoLastWrite(const QString& logbookPath) {
     if (!write) return write.error();
     const auto last = readLastWrite(logbookPath);
     if (!last)
-        return Error{u"Отменять нечего: программа не помнит своей последней записи в аэротетрадь (её ещё не было, "
-                     u"она уже отменена или создала новую аэротетрадь)."_s,
-                     {}};
+        return Error{
+            u"Отменять нечего: программа не помнит своей последней записи в аэротетрадь (её ещё не было, "
+            u"она уже отменена или создала новую аэротетрадь)."_s,
+            {}};
     if (Status r = write->read(); !r) return r.error();
     const LogbookFingerprint now = write->fingerprint();
     if (!now.exists || now.size != last->bytes || now.hash != last->contentHash)
-        return Error{u"Последняя запись не отменена: аэротетрадь изменена после неё (другой программой или "
-                     u"правкой в окне просмотра). Нужную копию можно восстановить из списка резервных копий."_s,
-                     {}};
+        return Error{
+            u"Последняя запись не отменена: аэротетрадь изменена после неё (другой программой или "
+            u"правкой в окне просмотра). Нужную копию можно восстановить из списка резервных копий."_s,
+            {}};
     auto backup = existingBackup(logbookPath, last->backupId);
     if (!backup) return backup.error();
     // Undone once, the write is forgotten: a second undo does not flip the file back.

@@ -35,9 +35,10 @@ std::optional<Error> obstacleToCreation(const QString& programDir, const QString
                          QDir::toNativeSeparators(folder.absoluteFilePath())),
                      {}};
     if (const auto other = nonLogbookAt(path))
-        return Error{u"Аэротетрадь не создана: под её именем %1 уже есть %2. Уберите или переименуйте это."_s.arg(
-                         nativePath, *other),
-                     {}};
+        return Error{
+            u"Аэротетрадь не создана: под её именем %1 уже есть %2. Уберите или переименуйте это."_s.arg(
+                nativePath, *other),
+            {}};
     return std::nullopt;
 }
 

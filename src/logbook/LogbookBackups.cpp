@@ -61,7 +61,8 @@ QList<LogbookBackup> listBackups(const QString& logbookPath) {
         if (!time) continue;
         out.append({id, *time, file.absoluteFilePath(), file.size()});
     }
-    std::sort(out.begin(), out.end(), [](const LogbookBackup& a, const LogbookBackup& b) { return a.id > b.id; });
+    std::sort(out.begin(), out.end(),
+              [](const LogbookBackup& a, const LogbookBackup& b) { return a.id > b.id; });
     return out;
 }
 
@@ -78,7 +79,8 @@ QStringList backupsToDrop(const QList<LogbookBackup>& newestFirst, const QDate& 
     for (qsizetype i = 0; i < newestFirst.size(); ++i) {
         const QDate day = newestFirst[i].time.date();
         const int month = day.year() * 12 + day.month() - 1;
-        const bool monthsNewest = month > thisMonth - kKeepMonths && month <= thisMonth && !monthsKept.contains(month);
+        const bool monthsNewest =
+            month > thisMonth - kKeepMonths && month <= thisMonth && !monthsKept.contains(month);
         if (monthsNewest) monthsKept.insert(month);
         if (i >= kKeepNewest && !monthsNewest) drop.append(newestFirst[i].id);
     }
@@ -149,7 +151,8 @@ Result<QByteArray> fileContentHash(QFile& file) {
     QByteArray piece(1 << 16, Qt::Uninitialized);
     for (;;) {
         const qint64 n = file.read(piece.data(), piece.size());
-        if (n < 0) return Error{u"Файл %1 не читается."_s.arg(QDir::toNativeSeparators(path)), file.errorString()};
+        if (n < 0)
+            return Error{u"Файл %1 не читается."_s.arg(QDir::toNativeSeparators(path)), file.errorString()};
         if (n == 0) break;
         hash.add(piece.constData(), qsizetype(n));
     }
@@ -185,7 +188,8 @@ Status writeLastWrite(const QString& logbookPath, const std::optional<LastWrite>
                         {u"bytes"_s, last->bytes},
                         {kHashKey, QString::fromLatin1(last->contentHash)}};
     if (!QDir().mkpath(backupFolder(logbookPath)))
-        return Error{u"Не удаётся создать папку %1."_s.arg(QDir::toNativeSeparators(backupFolder(logbookPath))), {}};
+        return Error{
+            u"Не удаётся создать папку %1."_s.arg(QDir::toNativeSeparators(backupFolder(logbookPath))), {}};
     return replaceFile(path, QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 

@@ -16,7 +16,7 @@ namespace skyledger {
 
 // One copy of the logbook kept in Backups/ before a write replaced it.
 struct LogbookBackup {
-    QString id;     // "2026-12-17_09-50-09-123": when it was kept, local time
+    QString id; // "2026-12-17_09-50-09-123": when it was kept, local time
     QDateTime time;
     QString path;
     qint64 bytes = 0;

@@ -55,7 +55,8 @@ void findLogbookFile(const QString& programDir, SharedState& state) {
 std::optional<QString> nonLogbookAt(const QString& path) {
     const QFileInfo info(path);
     if (info.isSymLink() && !info.exists())
-        return QStringLiteral("ссылка на несуществующий файл ") + QDir::toNativeSeparators(info.symLinkTarget());
+        return QStringLiteral("ссылка на несуществующий файл ") +
+               QDir::toNativeSeparators(info.symLinkTarget());
     if (!info.exists()) return std::nullopt;
     if (info.isDir()) return QStringLiteral("папка");
     if (!info.isFile()) return specialFileKind(path);

@@ -38,7 +38,8 @@ std::vector<LogbookBlock> logbookBlocks(const xls::Worksheet& flights) {
     for (int row = kFirstEntryRow; row < flights.rowCount(); row += kBlockRows) {
         LogbookBlock block{row, BlockKind::Empty};
         if (!blockIsEmpty(flights, row)) {
-            const bool dayOrType = !isBlankCell(flights.value(row, kColDay)) || !isBlankCell(flights.value(row, kColType));
+            const bool dayOrType =
+                !isBlankCell(flights.value(row, kColDay)) || !isBlankCell(flights.value(row, kColType));
             block.kind = dayOrType ? BlockKind::Flight : BlockKind::Caption;
             for (int c = 0; c <= kLastLogbookColumn && block.kind == BlockKind::Caption; ++c)
                 if (c != kColExercise && !isBlankCell(flights.value(row, c))) block.kind = BlockKind::Flight;

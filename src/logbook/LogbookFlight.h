@@ -43,12 +43,12 @@ std::optional<double> durationDays(const xls::CellValue& value);
 struct LogbookFlight {
     int row = 0;
     std::optional<QDate> date;
-    QString type;        // B
-    QString timeOfDay;   // C: "Д" or "Н"
-    QString seat;        // D
-    QString exercise;    // E
+    QString type;                                                   // B
+    QString timeOfDay;                                              // C: "Д" or "Н"
+    QString seat;                                                   // D
+    QString exercise;                                               // E
     double totalDays = 0, hoodDays = 0, smuDays = 0, cloudDays = 0; // G-J
-    double takeoffsMinimum = 0, landingsMinimum = 0;               // O, S
+    double takeoffsMinimum = 0, landingsMinimum = 0;                // O, S
 };
 
 std::vector<LogbookFlight> readLogbookFlights(const xls::Worksheet& flights);

@@ -69,7 +69,8 @@ void LogbookWrite::setClock(std::function<QDateTime()> now) {
     clock() = std::move(now);
 }
 
-LogbookWrite::LogbookWrite(QString path, FileWriteLock lock) : path_(std::move(path)), lock_(std::move(lock)) {}
+LogbookWrite::LogbookWrite(QString path, FileWriteLock lock)
+    : path_(std::move(path)), lock_(std::move(lock)) {}
 
 Result<LogbookWrite> LogbookWrite::begin(const QString& path) {
     auto lock = FileWriteLock::acquire(path);
@@ -134,9 +135,10 @@ LogbookFingerprint LogbookWrite::fingerprint() const {
 }
 
 Error LogbookWrite::changedMeanwhile() const {
-    return Error{u"Аэротетрадь %1 изменена другой программой после того, как её прочитали. Ничего не "
-                 u"записано: повторите, чтобы работать с новым файлом."_s.arg(QDir::toNativeSeparators(path_)),
-                 {}};
+    return Error{
+        u"Аэротетрадь %1 изменена другой программой после того, как её прочитали. Ничего не "
+        u"записано: повторите, чтобы работать с новым файлом."_s.arg(QDir::toNativeSeparators(path_)),
+        {}};
 }
 
 Result<LogbookSaved> LogbookWrite::save(const xls::Workbook& book, UndoRecord undo) {
@@ -207,8 +209,9 @@ Result<LogbookSaved> LogbookWrite::replaceLogbook(const std::function<Status(Byt
     const qint64 size = replacement->size();
     auto writtenFile = std::make_unique<QFile>(replacement->temporaryPath());
     if (!writtenFile->open(QIODevice::ReadOnly))
-        return Error{u"Записанный файл %1 не читается."_s.arg(QDir::toNativeSeparators(writtenFile->fileName())),
-                     writtenFile->errorString()};
+        return Error{
+            u"Записанный файл %1 не читается."_s.arg(QDir::toNativeSeparators(writtenFile->fileName())),
+            writtenFile->errorString()};
     auto writtenHash = std::async(std::launch::async, [file = std::move(writtenFile)] {
                            return fileContentHash(*file);
                        }).share();
@@ -242,9 +245,8 @@ Result<LogbookSaved> LogbookWrite::replaceLogbook(const std::function<Status(Byt
     // Old copies go beside the undo record's writing.
     std::future<void> rotated;
     if (saved.backupId)
-        rotated = std::async(std::launch::async, [path = path_, today = clock()().date()] {
-            dropRotatedBackups(path, today);
-        });
+        rotated = std::async(std::launch::async,
+                             [path = path_, today = clock()().date()] { dropRotatedBackups(path, today); });
     std::optional<LastWrite> last;
     if (undo == UndoRecord::Remember && saved.backupId && !writtenFingerprint.isEmpty())
         last = LastWrite{*saved.backupId, size, writtenFingerprint};

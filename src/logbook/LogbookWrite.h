@@ -78,8 +78,8 @@ private:
     Result<LogbookSaved> replaceLogbook(const std::function<Status(ByteSink&)>& writeFile, UndoRecord undo);
 
     bool read_ = false;
-    std::optional<FileBytes> bytes_;  // the file as read, until load() hands it to the reader
-    LogbookFingerprint seen_;         // the file as read or as last saved; its hash may come from seenHash_
+    std::optional<FileBytes> bytes_; // the file as read, until load() hands it to the reader
+    LogbookFingerprint seen_;        // the file as read or as last saved; its hash may come from seenHash_
     std::shared_future<QByteArray> seenHash_;
 };
 

@@ -34,9 +34,10 @@ bool rowHoldsValue(const xls::Worksheet& sheet, int row) {
 int freeBlock(const xls::Worksheet& sheet) {
     // From the bottom up: below the last flight there is only the prepared empty block, so the
     // search does not grow with the logbook.
-    const int lastBlock = sheet.rowCount() <= kFirstEntryRow
-                              ? kFirstEntryRow - kBlockRows
-                              : kFirstEntryRow + (sheet.rowCount() - 1 - kFirstEntryRow) / kBlockRows * kBlockRows;
+    const int lastBlock =
+        sheet.rowCount() <= kFirstEntryRow
+            ? kFirstEntryRow - kBlockRows
+            : kFirstEntryRow + (sheet.rowCount() - 1 - kFirstEntryRow) / kBlockRows * kBlockRows;
     for (int r = lastBlock; r >= kFirstEntryRow; r -= kBlockRows)
         if (rowHoldsValue(sheet, r) || rowHoldsValue(sheet, r + 1)) return r + kBlockRows;
     return kFirstEntryRow;
@@ -109,7 +110,8 @@ void writeCells(xls::Worksheet& sheet, int row, const Flight& f) {
     const double maxKm = f.maxAltitudeMetres / 1000.0;
     // The "max/min" pair stays a text: typed in, "1.5/0.3" could be read as a date.
     if (f.minimumAltitudeMetres)
-        sheet.setText(row, kColAltitude, decimalText(maxKm) + u"/"_s + decimalText(*f.minimumAltitudeMetres / 1000.0));
+        sheet.setText(row, kColAltitude,
+                      decimalText(maxKm) + u"/"_s + decimalText(*f.minimumAltitudeMetres / 1000.0));
     else
         sheet.setNumber(row, kColAltitude, maxKm);
     sheet.setNumber(row, kColCloudAmount, f.cloudAmount);
@@ -142,8 +144,8 @@ FlightAppender::FlightAppender(xls::Workbook& book) : book_(book) {}
 Result<RecordedFlight> FlightAppender::append(const Flight& flight) {
     xls::Worksheet* sheet = book_.sheet(kFlightSheet);
     if (!sheet)
-        return Error{u"В аэротетради нет листа «"_s + kFlightSheet + u"» с записями полётов. Полёт не записан."_s,
-                     {}};
+        return Error{
+            u"В аэротетради нет листа «"_s + kFlightSheet + u"» с записями полётов. Полёт не записан."_s, {}};
     if (!flight.date.isValid()) return Error{u"У полёта нет даты. Полёт не записан."_s, {}};
     const QString dateText = dateToText(flight.date);
 
@@ -154,11 +156,12 @@ Result<RecordedFlight> FlightAppender::append(const Flight& flight) {
     const bool opensMonth = needsMonthCaption(*sheet, row, dateText);
     const int lastRow = row + (opensMonth ? 3 : 2) * kBlockRows - 1;
     if (lastRow > kLastSheetRow)
-        return Error{u"Лист «"_s + kFlightSheet + u"» заполнен: для записи нужны строки "_s +
-                         QString::number(row + 1) + u"–"_s + QString::number(lastRow + 1) +
-                         u", а на листе их всего "_s + QString::number(xls::kMaxRows) +
-                         u". Переименуйте заполненную аэротетрадь, чтобы программа начала новую. Полёт не записан."_s,
-                     {}};
+        return Error{
+            u"Лист «"_s + kFlightSheet + u"» заполнен: для записи нужны строки "_s +
+                QString::number(row + 1) + u"–"_s + QString::number(lastRow + 1) +
+                u", а на листе их всего "_s + QString::number(xls::kMaxRows) +
+                u". Переименуйте заполненную аэротетрадь, чтобы программа начала новую. Полёт не записан."_s,
+            {}};
 
     std::optional<int> captionRow;
     if (opensMonth) {

@@ -6,7 +6,6 @@
 
 using namespace Qt::StringLiterals;
 
-
 namespace skyledger {
 
 Result<ViewedWorkbook> readViewedWorkbook(const QString& path) {
@@ -14,7 +13,8 @@ Result<ViewedWorkbook> readViewedWorkbook(const QString& path) {
     auto file = readLogbookFile(path);
     if (!file) return file.error();
     if (!file->bytes)
-        return Error{u"Не удаётся открыть файл книги «%1»: его нет."_s.arg(QDir::toNativeSeparators(path)), {}};
+        return Error{u"Не удаётся открыть файл книги «%1»: его нет."_s.arg(QDir::toNativeSeparators(path)),
+                     {}};
     // Handed over: the reader lets the file's pages go as it reads them.
     auto book = xls::readWorkbook(std::move(*file->bytes));
     if (!book) return book.error();

@@ -126,7 +126,8 @@ Result<TableRecords> readBelowCloud(const QString& dir, const QString& view) {
         }
         if (const auto first = repeatedKey(lineOf, rec[0], r.line))
             return fileError(file, r.line,
-                             u"высота "_s + numberText(rec[0]) + u" уже есть в строке "_s + QString::number(*first));
+                             u"высота "_s + numberText(rec[0]) + u" уже есть в строке "_s +
+                                 QString::number(*first));
         records.append(rec);
     }
     if (records.isEmpty()) return fileError(file, csv->first().line + 1, u"в таблице нет ни одной записи"_s);

@@ -102,7 +102,7 @@ Result<std::optional<QString>> SqliteReferenceTables::exerciseDescription(int ex
     if (!row.value()) return std::optional<QString>();
     // An empty description reads as an empty text, as a missing value joins a text.
     return std::optional<QString>(stmt->columnKind(1) == SqliteStatement::Kind::Null ? QString()
-                                                                                      : stmt->columnText(1));
+                                                                                     : stmt->columnText(1));
 }
 
 } // namespace skyledger

@@ -263,15 +263,19 @@ void frmGlavnaja::checkLogbook() {
         window->setWindowFlag(Qt::Window);
         windows_.add(window);
         centreOver(window, this);
-        connect(window, &LogbookCheckWindow::cellChosen, this, [this](const QString& sheet, const QString& cell) {
-            const auto ref = xls::parseCellA1(cell);
-            if (!logbookViewing().showLogbook(programDir_, sheet, this) || !ref) return;
-            if (frmViewer* viewer = logbookViewing().viewer()) viewer->sheetView()->setActiveCell(*ref);
-        });
+        connect(window, &LogbookCheckWindow::cellChosen, this,
+                [this](const QString& sheet, const QString& cell) {
+                    const auto ref = xls::parseCellA1(cell);
+                    if (!logbookViewing().showLogbook(programDir_, sheet, this) || !ref) return;
+                    if (frmViewer* viewer = logbookViewing().viewer())
+                        viewer->sheetView()->setActiveCell(*ref);
+                });
     }
     const auto checked = checkLogbookFile(logbookFilePath(programDir_, state_.LogbookFileName));
-    if (checked) window->showReport(checked.value());
-    else window->showFailure(checked.error().text());
+    if (checked)
+        window->showReport(checked.value());
+    else
+        window->showFailure(checked.error().text());
     window->show();
     window->raise();
     window->activateWindow();
@@ -322,8 +326,10 @@ void frmGlavnaja::showCurrency() {
     }
     const QDate date = today();
     const auto states = currencyOfProgramFolder(programDir_, date);
-    if (states) window->showStates(states.value(), date);
-    else window->showFailure(states.error().text());
+    if (states)
+        window->showStates(states.value(), date);
+    else
+        window->showFailure(states.error().text());
     window->show();
     window->raise();
     window->activateWindow();
@@ -342,11 +348,13 @@ void frmGlavnaja::updateCurrencyLine() {
     }
     for (const CurrencyState& s : states.value())
         if (s.status == CurrencyStatus::Expired) {
-            lblCurrency->setText(u"Допуск «%1» просрочен с %2"_s.arg(s.name, s.validUntil->addDays(1).toString(u"dd.MM.yy"_s)));
+            lblCurrency->setText(u"Допуск «%1» просрочен с %2"_s.arg(
+                s.name, s.validUntil->addDays(1).toString(u"dd.MM.yy"_s)));
             return;
         }
     const auto nearest = nearestExpiry(states.value());
-    lblCurrency->setText(nearest ? u"Ближайший срок: «%1» до %2"_s.arg(nearest->name, nearest->validUntil->toString(u"dd.MM.yy"_s))
+    lblCurrency->setText(nearest ? u"Ближайший срок: «%1» до %2"_s.arg(
+                                       nearest->name, nearest->validUntil->toString(u"dd.MM.yy"_s))
                                  : QString());
 }
 

@@ -35,7 +35,8 @@ CategorySums& CategorySums::operator+=(const CategorySums& other) {
 }
 
 std::vector<CategorySums> sumCategories(const xls::Worksheet& sheet, const std::vector<int>& rows,
-                                        const std::vector<int>& categories, const std::optional<QString>& type,
+                                        const std::vector<int>& categories,
+                                        const std::optional<QString>& type,
                                         const std::function<void(int)>& onRow) {
     std::vector<CategorySums> sums(categories.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -88,18 +89,25 @@ void breakDownByCategory(xls::Worksheet& selection, SharedState& state, Progress
     std::vector<int> flights;
     for (int r = 0; r < rows; r += 2)
         flights.push_back(kFirstEntryRow + r);
-    const CategorySums sums = sumCategories(selection, flights, {category}, state.FirstAircraftType,
-                                            [&progress](int i) { progress.setValue(2 * i); })
-                                  .front();
+    const CategorySums sums =
+        sumCategories(selection, flights, {category}, state.FirstAircraftType, [&progress](int i) {
+            progress.setValue(2 * i);
+        }).front();
 
     if (sums.matching > 0) {
         progress.setStatus(u"Вставка формул суммирования...."_s);
         const int target = kFirstEntryRow + rows + category;
         selection.setText(target, colE, categoryLabel(category, state.FirstAircraftType));
         const std::pair<int, double> cells[] = {
-            {kColFlights, sums.flights},       {kColTotalTime, sums.total},   {kColHoodTime, sums.hood},
-            {kColSmuTime, sums.smu},           {kColCloudTime, sums.clouds},  {kColTakeoffsMin, sums.takeoffsMinimum},
-            {kColApproaches, sums.approaches}, {kColLandings, sums.landings}, {kColLandingsMin, sums.landingsMinimum},
+            {kColFlights, sums.flights},
+            {kColTotalTime, sums.total},
+            {kColHoodTime, sums.hood},
+            {kColSmuTime, sums.smu},
+            {kColCloudTime, sums.clouds},
+            {kColTakeoffsMin, sums.takeoffsMinimum},
+            {kColApproaches, sums.approaches},
+            {kColLandings, sums.landings},
+            {kColLandingsMin, sums.landingsMinimum},
         };
         for (const auto& [col, value] : cells)
             selection.setNumber(target, col, value);

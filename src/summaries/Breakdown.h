@@ -16,11 +16,11 @@ class Worksheet;
 
 // The sums of one category of the breakdown: F-J and O as they stand, Q-S as whole numbers.
 struct CategorySums {
-    double flights = 0;                               // F
-    double total = 0, hood = 0, smu = 0, clouds = 0; // G-J, days
-    double takeoffsMinimum = 0;                       // O
+    double flights = 0;                                       // F
+    double total = 0, hood = 0, smu = 0, clouds = 0;          // G-J, days
+    double takeoffsMinimum = 0;                               // O
     double approaches = 0, landings = 0, landingsMinimum = 0; // Q-S
-    int matching = 0; // the flights that passed the category's test
+    int matching = 0;                                         // the flights that passed the category's test
 
     CategorySums& operator+=(const CategorySums& other);
 };
@@ -31,7 +31,8 @@ struct CategorySums {
 // nowhere, as it never equals a selection's type). `onRow(i)` follows the scan. Reads the sheet
 // only: the breakdown and the squadron summary both total through it.
 std::vector<CategorySums> sumCategories(const xls::Worksheet& sheet, const std::vector<int>& rows,
-                                        const std::vector<int>& categories, const std::optional<QString>& type,
+                                        const std::vector<int>& categories,
+                                        const std::optional<QString>& type,
                                         const std::function<void(int)>& onRow = {});
 
 // The day and the night totals of the breakdown (categories 4 and 9).

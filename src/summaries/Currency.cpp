@@ -2,10 +2,10 @@
 
 #include "base/AppInfo.h"
 #include "base/CsvFile.h"
+#include "entry/EntryForm.h"
 #include "logbook/LogbookGrid.h"
 #include "workbook/biff/XlsReader.h"
 #include "workbook/model/Workbook.h"
-#include "entry/EntryForm.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,8 +28,10 @@ struct ConditionName {
     CurrencyCondition condition;
 };
 constexpr ConditionName kConditions[] = {
-    {u"flight", CurrencyCondition::Flight},           {u"smu", CurrencyCondition::Smu},
-    {u"clouds", CurrencyCondition::Clouds},           {u"hood", CurrencyCondition::Hood},
+    {u"flight", CurrencyCondition::Flight},
+    {u"smu", CurrencyCondition::Smu},
+    {u"clouds", CurrencyCondition::Clouds},
+    {u"hood", CurrencyCondition::Hood},
     {u"takeoff_minimum", CurrencyCondition::TakeoffMinimum},
     {u"landing_minimum", CurrencyCondition::LandingMinimum},
 };
@@ -42,12 +44,18 @@ bool matches(const CurrencyRule& rule, const LogbookFlight& f) {
     if (!rule.type.isEmpty() && f.type != rule.type) return false;
     if (!rule.timeOfDay.isEmpty() && f.timeOfDay != rule.timeOfDay) return false;
     switch (rule.condition) {
-    case CurrencyCondition::Flight: return true;
-    case CurrencyCondition::Smu: return f.smuDays > 0;
-    case CurrencyCondition::Clouds: return f.cloudDays > 0;
-    case CurrencyCondition::Hood: return f.hoodDays > 0;
-    case CurrencyCondition::TakeoffMinimum: return f.takeoffsMinimum > 0;
-    case CurrencyCondition::LandingMinimum: return f.landingsMinimum > 0;
+    case CurrencyCondition::Flight:
+        return true;
+    case CurrencyCondition::Smu:
+        return f.smuDays > 0;
+    case CurrencyCondition::Clouds:
+        return f.cloudDays > 0;
+    case CurrencyCondition::Hood:
+        return f.hoodDays > 0;
+    case CurrencyCondition::TakeoffMinimum:
+        return f.takeoffsMinimum > 0;
+    case CurrencyCondition::LandingMinimum:
+        return f.landingsMinimum > 0;
     }
     return false;
 }
@@ -67,8 +75,10 @@ Result<std::vector<CurrencyRule>> parseCurrencyRules(const QByteArray& csv, cons
         const CsvRecord& record = records->at(i);
         const QStringList& f = record.fields;
         if (f.size() != header.size())
-            return lineError(fileName, record.line,
-                             u"%1 полей вместо %2 (name,months,type,time_of_day,condition)"_s.arg(f.size()).arg(header.size()));
+            return lineError(
+                fileName, record.line,
+                u"%1 полей вместо %2 (name,months,type,time_of_day,condition)"_s.arg(f.size()).arg(
+                    header.size()));
         CurrencyRule rule;
         rule.name = f[0];
         if (rule.name.isEmpty()) return lineError(fileName, record.line, u"не указано название допуска"_s);
@@ -83,12 +93,15 @@ Result<std::vector<CurrencyRule>> parseCurrencyRules(const QByteArray& csv, cons
                              u"тип «%1» не из списка (%2) и не пустой"_s.arg(rule.type, types.join(u", "_s)));
         rule.timeOfDay = f[3];
         if (!rule.timeOfDay.isEmpty() && rule.timeOfDay != u"Д"_s && rule.timeOfDay != u"Н"_s)
-            return lineError(fileName, record.line, u"время суток «%1» — не «Д», не «Н» и не пусто"_s.arg(rule.timeOfDay));
+            return lineError(fileName, record.line,
+                             u"время суток «%1» — не «Д», не «Н» и не пусто"_s.arg(rule.timeOfDay));
         const auto known = std::find_if(std::begin(kConditions), std::end(kConditions),
                                         [&](const ConditionName& c) { return f[4] == QStringView(c.key); });
         if (known == std::end(kConditions))
-            return lineError(fileName, record.line,
-                             u"условие «%1» — не одно из flight, smu, clouds, hood, takeoff_minimum, landing_minimum"_s.arg(f[4]));
+            return lineError(
+                fileName, record.line,
+                u"условие «%1» — не одно из flight, smu, clouds, hood, takeoff_minimum, landing_minimum"_s
+                    .arg(f[4]));
         rule.condition = known->condition;
         rules.push_back(rule);
     }
@@ -109,20 +122,28 @@ Result<std::vector<CurrencyRule>> readCurrencyRules(const QString& path) {
 
 QString currencyStatusKey(CurrencyStatus status) {
     switch (status) {
-    case CurrencyStatus::Never: return u"never"_s;
-    case CurrencyStatus::Expired: return u"expired"_s;
-    case CurrencyStatus::Expiring: return u"expiring"_s;
-    case CurrencyStatus::Valid: return u"valid"_s;
+    case CurrencyStatus::Never:
+        return u"never"_s;
+    case CurrencyStatus::Expired:
+        return u"expired"_s;
+    case CurrencyStatus::Expiring:
+        return u"expiring"_s;
+    case CurrencyStatus::Valid:
+        return u"valid"_s;
     }
     return {};
 }
 
 QString currencyStatusText(CurrencyStatus status) {
     switch (status) {
-    case CurrencyStatus::Never: return u"не выполнялся"_s;
-    case CurrencyStatus::Expired: return u"просрочен"_s;
-    case CurrencyStatus::Expiring: return u"истекает"_s;
-    case CurrencyStatus::Valid: return u"действует"_s;
+    case CurrencyStatus::Never:
+        return u"не выполнялся"_s;
+    case CurrencyStatus::Expired:
+        return u"просрочен"_s;
+    case CurrencyStatus::Expiring:
+        return u"истекает"_s;
+    case CurrencyStatus::Valid:
+        return u"действует"_s;
     }
     return {};
 }
@@ -135,13 +156,17 @@ std::vector<CurrencyState> evaluateCurrency(const std::vector<CurrencyRule>& rul
         CurrencyState s;
         s.name = rule.name;
         for (const LogbookFlight& f : flights)
-            if (f.date && *f.date <= today && (!s.last || *f.date > *s.last) && matches(rule, f)) s.last = f.date;
+            if (f.date && *f.date <= today && (!s.last || *f.date > *s.last) && matches(rule, f))
+                s.last = f.date;
         if (s.last) {
             // QDate::addMonths clamps the day to the end of a shorter month (31.01 + 1 = 28/29.02).
             s.validUntil = s.last->addMonths(rule.months);
-            if (today > *s.validUntil) s.status = CurrencyStatus::Expired;
-            else if (today.daysTo(*s.validUntil) <= kExpiringDays) s.status = CurrencyStatus::Expiring;
-            else s.status = CurrencyStatus::Valid;
+            if (today > *s.validUntil)
+                s.status = CurrencyStatus::Expired;
+            else if (today.daysTo(*s.validUntil) <= kExpiringDays)
+                s.status = CurrencyStatus::Expiring;
+            else
+                s.status = CurrencyStatus::Valid;
         }
         states.push_back(s);
     }

@@ -4,10 +4,10 @@
 #include "base/SharedState.h"
 #include "base/VbValue.h"
 #include "entry/EntryForm.h"
+#include "logbook/LogbookFlight.h"
 #include "logbook/LogbookGrid.h"
 #include "logbook/LogbookLayout.h"
 #include "logbook/MonthCaption.h"
-#include "logbook/LogbookFlight.h"
 #include "summaries/FlightSelection.h"
 #include "summaries/TotalsRun.h"
 #include "workbook/biff/XlsReader.h"
@@ -56,14 +56,17 @@ public:
                 const xls::CellValue have = sheet.value(row, col);
                 if (have == want) continue;
                 add(sheet.name, row, col, u"header"_s,
-                    want.isEmpty() ? u"Заголовок повреждён: в ячейке стоит «%1», она должна быть пустой"_s.arg(shown(have))
-                                   : u"Заголовок повреждён: в ячейке стоит «%1» вместо «%2»"_s.arg(shown(have), shown(want)));
+                    want.isEmpty()
+                        ? u"Заголовок повреждён: в ячейке стоит «%1», она должна быть пустой"_s.arg(
+                              shown(have))
+                        : u"Заголовок повреждён: в ячейке стоит «%1» вместо «%2»"_s.arg(shown(have),
+                                                                                        shown(want)));
                 return; // one place is enough to send the pilot to the header
             }
     }
 
     void checkFlightSheet(const xls::Worksheet& sheet) {
-        std::optional<QDate> month;        // the month of the caption above, once one has been read
+        std::optional<QDate> month; // the month of the caption above, once one has been read
         bool captionSeen = false;
         QMultiHash<size_t, int> blocksOfMonth; // the flights of the current month by a hash of their cells
         int gapRow = -1;
@@ -74,7 +77,9 @@ public:
             }
             if (gapRow >= 0) {
                 add(sheet.name, gapRow, kColDay, u"gap"_s,
-                    u"Пустой блок между записями (строки %1–%2): следующий полёт был бы записан сюда"_s.arg(gapRow + 1).arg(gapRow + 2));
+                    u"Пустой блок между записями (строки %1–%2): следующий полёт был бы записан сюда"_s
+                        .arg(gapRow + 1)
+                        .arg(gapRow + 2));
                 gapRow = -1;
             }
             if (block.kind == BlockKind::Caption) {
@@ -82,17 +87,20 @@ public:
                 blocksOfMonth.clear();
                 const QString caption = shown(sheet.value(block.row, kColExercise)).trimmed();
                 month = monthOfCaption(caption);
-                if (month) ++report_.months;
+                if (month)
+                    ++report_.months;
                 else
                     add(sheet.name, block.row, kColExercise, u"caption"_s,
-                        u"Заголовок «%1» не читается как месяц и год (образец: «Сентябрь  2004 г.»)"_s.arg(caption));
+                        u"Заголовок «%1» не читается как месяц и год (образец: «Сентябрь  2004 г.»)"_s.arg(
+                            caption));
                 continue;
             }
             ++report_.flights;
             checkFlight(sheet, block.row, month, captionSeen);
             const size_t key = blockHash(sheet, block.row);
             int twin = -1;
-            for (auto it = blocksOfMonth.constFind(key); it != blocksOfMonth.constEnd() && it.key() == key; ++it)
+            for (auto it = blocksOfMonth.constFind(key); it != blocksOfMonth.constEnd() && it.key() == key;
+                 ++it)
                 if (sameBlocks(sheet, it.value(), block.row)) twin = it.value();
             if (twin >= 0)
                 add(sheet.name, block.row, kColDay, u"duplicate"_s,
@@ -103,7 +111,8 @@ public:
     }
 
 private:
-    void checkFlight(const xls::Worksheet& sheet, int row, const std::optional<QDate>& month, bool captionSeen) {
+    void checkFlight(const xls::Worksheet& sheet, int row, const std::optional<QDate>& month,
+                     bool captionSeen) {
         const QString& name = sheet.name;
         const std::optional<QDate> date = blockDate(sheet, row);
         if (!date)
@@ -113,8 +122,7 @@ private:
             // Told once: every flight down to the first caption lacks it for the same reason.
             add(name, row, kColDay, u"caption"_s, u"Над полётом нет заголовка месяца"_s);
             missingCaptionTold_ = true;
-        }
-        else if (month && (date->year() != month->year() || date->month() != month->month()))
+        } else if (month && (date->year() != month->year() || date->month() != month->month()))
             add(name, row, kColDay, u"date"_s,
                 u"Дата полёта %1 не в месяце заголовка (%2)"_s.arg(date->toString(u"dd.MM.yy"_s),
                                                                    month->toString(u"MM.yyyy"_s)));
@@ -130,17 +138,20 @@ private:
             checkCount(sheet, row, col, col == kColFlights);
 
         std::optional<double> durations[4];
-        for (int i = 0; i < 4; ++i) durations[i] = checkDuration(sheet, row, kColTotalTime + i, i == 0);
+        for (int i = 0; i < 4; ++i)
+            durations[i] = checkDuration(sheet, row, kColTotalTime + i, i == 0);
         const auto& total = durations[0];
         for (int i = 1; i < 4; ++i)
             if (total && durations[i] && *durations[i] > *total + kDurationTolerance)
                 add(name, row, kColTotalTime + i, u"duration_order"_s,
-                    u"Время %1 больше общего налёта %2"_s.arg(hoursMinutes(*durations[i]), hoursMinutes(*total)));
+                    u"Время %1 больше общего налёта %2"_s.arg(hoursMinutes(*durations[i]),
+                                                              hoursMinutes(*total)));
         const auto& smu = durations[2];
         const auto& clouds = durations[3];
         if (smu && clouds && *clouds > *smu + kDurationTolerance)
             add(name, row, kColCloudTime, u"duration_order"_s,
-                u"Время в облаках %1 больше времени в СМУ %2"_s.arg(hoursMinutes(*clouds), hoursMinutes(*smu)));
+                u"Время в облаках %1 больше времени в СМУ %2"_s.arg(hoursMinutes(*clouds),
+                                                                    hoursMinutes(*smu)));
 
         checkAltitude(sheet, row);
         for (int col : {kColCloudAmount, kColVisibility}) {
@@ -155,8 +166,9 @@ private:
         const QString text = shown(sheet.value(row, col)).trimmed();
         if (!allowed.contains(text))
             add(sheet.name, row, col, kind,
-                text.isEmpty() ? u"Не указано %1 (одно из: %2)"_s.arg(what, allowed.join(u", "_s))
-                               : u"«%1» — не %2 формы ввода (одно из: %3)"_s.arg(text, what, allowed.join(u", "_s)));
+                text.isEmpty()
+                    ? u"Не указано %1 (одно из: %2)"_s.arg(what, allowed.join(u", "_s))
+                    : u"«%1» — не %2 формы ввода (одно из: %3)"_s.arg(text, what, allowed.join(u", "_s)));
     }
 
     // F, O and Q-S are added up by the totals: whole numbers of 0 and more; F must be there.
@@ -219,7 +231,7 @@ private:
 };
 
 // The columns of the totals block the totals add up.
-constexpr int kTotalColumns[] = {kColFlights,     kColTotalTime,  kColHoodTime, kColSmuTime, kColCloudTime,
+constexpr int kTotalColumns[] = {kColFlights,     kColTotalTime,  kColHoodTime, kColSmuTime,    kColCloudTime,
                                  kColTakeoffsMin, kColApproaches, kColLandings, kColLandingsMin};
 constexpr int kTotalsFirstRow = kFirstEntryRow;
 constexpr int kTotalsLastRow = kFirstEntryRow + 10;
@@ -270,11 +282,13 @@ void checkStoredTotals(xls::Workbook& book, Checker& checker) {
     }
     std::vector<double> storedValues;
     for (int row = kTotalsFirstRow; row <= kTotalsLastRow; ++row)
-        for (int col : kTotalColumns) storedValues.push_back(totalValue(*totals, row, col));
+        for (int col : kTotalColumns)
+            storedValues.push_back(totalValue(*totals, row, col));
 
     SharedState state;
     RecordingProgress progress;
-    const auto built = buildPeriodTotals(book, stored->choice, stored->period, stored->today, state, progress);
+    const auto built =
+        buildPeriodTotals(book, stored->choice, stored->period, stored->today, state, progress);
     // A bad cell of the period stops the recomputation; the flight checks have named it already.
     if (!built) return;
     const xls::Worksheet& recomputed = *book.sheet(kTotalsSheet);
@@ -285,9 +299,12 @@ void checkStoredTotals(xls::Workbook& book, Checker& checker) {
             const double now = totalValue(recomputed, row, col);
             const double tolerance = isDurationColumn(col) ? kDurationTolerance : 1e-9;
             if (std::abs(was - now) <= tolerance) continue;
-            const auto text = [col](double v) { return isDurationColumn(col) ? hoursMinutes(v) : QString::number(v); };
+            const auto text = [col](double v) {
+                return isDurationColumn(col) ? hoursMinutes(v) : QString::number(v);
+            };
             checker.add(kTotalsSheet, row, col, u"totals"_s,
-                        u"Итог %1 отличается от пересчёта по Лист1 за тот же период (%2)"_s.arg(text(was), text(now)));
+                        u"Итог %1 отличается от пересчёта по Лист1 за тот же период (%2)"_s.arg(text(was),
+                                                                                                text(now)));
         }
 }
 

@@ -27,8 +27,8 @@ int YearHours::flights() const {
 
 Result<YearHours> yearHours(const xls::Worksheet& flights, int year) {
     if (year < kFirstHoursYear || year > kLastHoursYear)
-        return Error{u"Год %1 вне %2-%3: даты аэротетради хранят год двумя цифрами."_s.arg(year).arg(
-                         kFirstHoursYear)
+        return Error{u"Год %1 вне %2-%3: даты аэротетради хранят год двумя цифрами."_s.arg(year)
+                         .arg(kFirstHoursYear)
                          .arg(kLastHoursYear),
                      {}};
     RecordingProgress progress;
@@ -63,8 +63,9 @@ Result<YearHours> yearHours(const xls::Worksheet& flights, int year) {
 
 Result<YearHours> yearHoursOfLogbook(const QString& logbookPath, int year) {
     if (!QFileInfo::exists(logbookPath))
-        return Error{u"Аэротетради %1 ещё нет: ни один полёт не записан."_s.arg(QDir::toNativeSeparators(logbookPath)),
-                     {}};
+        return Error{
+            u"Аэротетради %1 ещё нет: ни один полёт не записан."_s.arg(QDir::toNativeSeparators(logbookPath)),
+            {}};
     const auto book = xls::loadWorkbook(logbookPath);
     if (!book) return book.error();
     const xls::Worksheet* flights = book->sheet(kFlightSheet);

@@ -19,10 +19,10 @@ inline constexpr int kLastHoursYear = 2029;
 
 // One month's hours as the totals count them; durations in days, as the cells hold them.
 struct MonthHours {
-    int flights = 0;       // flights marked "Д" or "Н"
-    double dayDays = 0;    // total time (G) of the day flights
-    double nightDays = 0;  // total time of the night flights
-    double smuDays = 0;    // time in complex weather (I) of those flights
+    int flights = 0;      // flights marked "Д" or "Н"
+    double dayDays = 0;   // total time (G) of the day flights
+    double nightDays = 0; // total time of the night flights
+    double smuDays = 0;   // time in complex weather (I) of those flights
 };
 
 struct YearHours {

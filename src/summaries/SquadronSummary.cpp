@@ -100,7 +100,8 @@ Result<QStringList> squadronLogbooks(const QStringList& paths, const QString& su
         const QFileInfo info(path);
         if (info.isDir()) {
             QStringList found;
-            const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+            const QFileInfoList entries =
+                QDir(path).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
             for (const QFileInfo& entry : entries)
                 if (isXlsFile(entry) && (summaryPath.isEmpty() || entry.absoluteFilePath() != summary))
                     found << entry.filePath();
@@ -133,7 +134,8 @@ Result<PilotTotals> logbookPeriodTotals(const xls::Workbook& book, const PeriodC
 
     // Each flight is judged for its own type: each type totalled as a run over that type alone
     // would total it, and the types added up.
-    const auto sums = sumCategories(*flights, selected.value(), {kDayTotalCategory, kNightTotalCategory}, std::nullopt);
+    const auto sums =
+        sumCategories(*flights, selected.value(), {kDayTotalCategory, kNightTotalCategory}, std::nullopt);
     PilotTotals totals;
     totals.day = sums[0];
     totals.night = sums[1];
@@ -154,8 +156,8 @@ Result<SquadronSummary> summariseSquadron(const QStringList& logbooks, const Per
     std::vector<std::optional<Result<PilotTotals>>> results(static_cast<std::size_t>(logbooks.size()));
     runInParallel(static_cast<int>(logbooks.size()), [&](int i) {
         const auto book = xls::loadWorkbook(logbooks[i]);
-        results[static_cast<std::size_t>(i)] =
-            book ? logbookPeriodTotals(book.value(), choice, period, state) : Result<PilotTotals>(book.error());
+        results[static_cast<std::size_t>(i)] = book ? logbookPeriodTotals(book.value(), choice, period, state)
+                                                    : Result<PilotTotals>(book.error());
     });
 
     SquadronSummary summary;

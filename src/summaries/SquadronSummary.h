@@ -40,7 +40,7 @@ struct SquadronFailure {
 struct SquadronSummary {
     std::vector<PilotTotals> pilots; // in the order the logbooks were given
     std::vector<SquadronFailure> failed;
-    QString totalsLabel;             // the label of the last row: "Всего за 2004 год"
+    QString totalsLabel; // the label of the last row: "Всего за 2004 год"
 };
 
 // One figure of a pilot's line: its caption in the summary, its key in the JSON, and whether it

@@ -130,12 +130,14 @@ TotalsOutcome runTotals(const PeriodChoice& choice, TotalsRunEnvironment& env) {
     // The run reads the flights and writes the selection and the totals alone (buildPeriodTotals has
     // no way to change the other sheets), so their contents are what it can change.
     const auto runState = [&] {
-        return xls::workbookStateHash(book, {book.sheetIndex(kSelectionSheet), book.sheetIndex(kTotalsSheet)});
+        return xls::workbookStateHash(book,
+                                      {book.sheetIndex(kSelectionSheet), book.sheetIndex(kTotalsSheet)});
     };
     const QByteArray asRead = runState();
     const auto built = buildPeriodTotals(book, choice, period, env.today, state, progress);
     if (!built) {
-        env.dialogs.tell(u"Проверка заполнения аэротетради"_s, built.error().message, MessageIcon::Exclamation);
+        env.dialogs.tell(u"Проверка заполнения аэротетради"_s, built.error().message,
+                         MessageIcon::Exclamation);
         return endUnchanged(env, TotalsOutcome::Refused);
     }
     if (built.value() == PeriodTotals::NoEntries) {

@@ -112,8 +112,8 @@ void LogbookViewing::showStartingNotice(const QString& fileName, const QRect& ov
         delete notice_.data();
     }
     auto* notice = new QLabel(
-        u"Запускается табличный редактор, он откроет %1. Подождите несколько секунд…"_s.arg(fileName), nullptr,
-        Qt::ToolTip);
+        u"Запускается табличный редактор, он откроет %1. Подождите несколько секунд…"_s.arg(fileName),
+        nullptr, Qt::ToolTip);
     notice->setObjectName(u"lblStartingEditor"_s);
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -135,9 +135,10 @@ Status LogbookViewing::saveEdits(const QString& path) {
     if (!saved) return saved.error();
     if (saved->changedOnDisk) {
         changedOnDisk_ = true;
-        return Error{u"файл %1 изменён другой программой после того, как его открыли здесь (например, "
-                     u"записан полёт). Ваши изменения не записаны поверх него."_s.arg(QDir::toNativeSeparators(path)),
-                     {}};
+        return Error{
+            u"файл %1 изменён другой программой после того, как его открыли здесь (например, "
+            u"записан полёт). Ваши изменения не записаны поверх него."_s.arg(QDir::toNativeSeparators(path)),
+            {}};
     }
     loaded_ = saved->written;
     return Status::success();
@@ -146,10 +147,11 @@ Status LogbookViewing::saveEdits(const QString& path) {
 void LogbookViewing::offerReload() {
     if (!changedOnDisk_ || !viewer_) return;
     changedOnDisk_ = false;
-    if (!dialogs_.askYesNo(applicationTitle(),
-                           u"Прочитать аэротетрадь заново? Несохранённые изменения этого окна будут потеряны; "
-                           u"«Нет» оставит их на экране."_s,
-                           MessageIcon::Question))
+    if (!dialogs_.askYesNo(
+            applicationTitle(),
+            u"Прочитать аэротетрадь заново? Несохранённые изменения этого окна будут потеряны; "
+            u"«Нет» оставит их на экране."_s,
+            MessageIcon::Question))
         return;
     const QString sheet = viewer_->currentSheetName();
     frmExcel* excel = excel_;

@@ -15,8 +15,8 @@ frmExcel::frmExcel(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     setObjectName(u"frmExcel"_s);
     setWindowTitle(u"Закрыть просмотр"_s);
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(
-        u"После окончания просмотра виртуальной аэротетради закрыть её этой кнопкой."_s, this);
+    auto* label =
+        new QLabel(u"После окончания просмотра виртуальной аэротетради закрыть её этой кнопкой."_s, this);
     label->setObjectName(u"Label1"_s);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);

@@ -41,7 +41,8 @@ void tst_CliChart::pngAndJsonFigures() {
     test::HoursFixture fx;
     QVERIFY(fx.logbook.save(dir.path()));
     const QString png = dir.filePath(u"налёт.png"_s);
-    const auto run = test::runCli({u"--json"_s, u"chart"_s, u"--year"_s, u"2025"_s, u"--out"_s, png}, dir.path());
+    const auto run =
+        test::runCli({u"--json"_s, u"chart"_s, u"--year"_s, u"2025"_s, u"--out"_s, png}, dir.path());
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QImage image;
     QVERIFY(image.load(png));
@@ -157,7 +158,8 @@ void tst_CliChart::plainCliHandsPaintingOver() {
     QVERIFY2(drawn == 0, qPrintable(drawnErr));
     QVERIFY(drawnOut.contains(u"Рисунок сохранён"_s));
     QVERIFY(!QImage(png).isNull());
-    const auto [refused, refusedOut, refusedErr] = run(cli, {u"chart"_s, u"--year"_s, u"1900"_s, u"--out"_s, png});
+    const auto [refused, refusedOut, refusedErr] =
+        run(cli, {u"chart"_s, u"--year"_s, u"1900"_s, u"--out"_s, png});
     QCOMPARE(refused, 2);
     QVERIFY(refusedErr.contains(u"Год «1900» не годится"_s));
 
@@ -168,7 +170,8 @@ void tst_CliChart::plainCliHandsPaintingOver() {
     QFile::setPermissions(lonely, QFile::permissions(cli));
     const auto [dumped, dumpedOut, dumpedErr] = run(lonely, {u"dump"_s, u"Лист1"_s, u"A1"_s});
     QVERIFY2(dumped == 0, qPrintable(dumpedErr));
-    const auto [missing, missingOut, missingErr] = run(lonely, {u"chart"_s, u"--year"_s, u"2025"_s, u"--out"_s, png});
+    const auto [missing, missingOut, missingErr] =
+        run(lonely, {u"chart"_s, u"--year"_s, u"2025"_s, u"--out"_s, png});
     QCOMPARE(missing, 1);
     QVERIFY2(missingErr.contains(u"skyledger-cli-paint"_s), qPrintable(missingErr));
 }

@@ -28,7 +28,8 @@ QStringList flight() {
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
 }
 
 // The cells of Лист1 where two workbooks differ in value.
@@ -49,8 +50,8 @@ bool oneValueChanged(const Workbook& expected, const Workbook& saved, const QLis
     const Worksheet& x = *expected.sheet(u"Лист1"_s);
     const Worksheet& y = *saved.sheet(u"Лист1"_s);
     for (const CellRef& c : cells)
-        if (!(x.value(c) == x.value(cells[0])) || !(y.value(c) == y.value(cells[0])) || x.value(c).isEmpty() ||
-            y.value(c).isEmpty())
+        if (!(x.value(c) == x.value(cells[0])) || !(y.value(c) == y.value(cells[0])) ||
+            x.value(c).isEmpty() || y.value(c).isEmpty())
             return false;
     return true;
 }
@@ -114,7 +115,8 @@ private slots:
             }
             const Result<Workbook> saved = readWorkbook(after);
             if (!saved.ok()) {
-                failures << u"byte %1: saved a file that does not read: %2"_s.arg(at).arg(saved.error().text());
+                failures << u"byte %1: saved a file that does not read: %2"_s.arg(at).arg(
+                    saved.error().text());
                 continue;
             }
             const QList<CellRef> changed = differences(expected.value(), saved.value());
@@ -123,13 +125,16 @@ private slots:
             } else if (oneValueChanged(expected.value(), saved.value(), changed)) {
                 ++valueChanged;
             } else {
-                failures << u"byte %1: %2 cells differ, first %3"_s.arg(at).arg(changed.size()).arg(
-                    cellAddress(changed[0]));
+                failures << u"byte %1: %2 cells differ, first %3"_s.arg(at)
+                                .arg(changed.size())
+                                .arg(cellAddress(changed[0]));
             }
         }
-        qInfo("%d mutants: %d refused (file untouched), %d recorded with every flight intact, %d recorded with "
-              "one stored value read as the changed byte says; of the 60 with a damaged record length, %d refused",
-              int(positions.size()), refused, intact, valueChanged, lengthsRefused);
+        qInfo(
+            "%d mutants: %d refused (file untouched), %d recorded with every flight intact, %d recorded with "
+            "one stored value read as the changed byte says; of the 60 with a damaged record length, %d "
+            "refused",
+            int(positions.size()), refused, intact, valueChanged, lengthsRefused);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n")));
     }
 };

@@ -128,10 +128,8 @@ private slots:
         QVERIFY(huge.resize(kMaxWorkbookFileBytes + 1)); // sparse: no disk used
         huge.close();
         const QList<std::pair<QString, QString>> cases{
-            {u"/dev/zero"_s, u"не обычный файл"_s},
-            {u"/dev/urandom"_s, u"не обычный файл"_s},
-            {fifo, u"не обычный файл"_s},
-            {dir.path(), u"папка"_s},
+            {u"/dev/zero"_s, u"не обычный файл"_s}, {u"/dev/urandom"_s, u"не обычный файл"_s},
+            {fifo, u"не обычный файл"_s},           {dir.path(), u"папка"_s},
             {huge.fileName(), u"слишком велик"_s},
         };
         for (const auto& [path, message] : cases) {

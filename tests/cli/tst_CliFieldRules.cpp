@@ -91,7 +91,8 @@ private slots:
         row("txtHn", u"NaN"_s, 1, noNumber);
         row("txtHn", u"٤٠٠"_s, 1, noNumber);
         row("txtHv", u""_s, 0, u"fields.txtObl=0.57"_s);
-        row("txtHv", u"abc"_s, 1, u"Поле «Верхняя граница облаков (Нв), м» (txtHv): «abc» не начинается с числа."_s);
+        row("txtHv", u"abc"_s, 1,
+            u"Поле «Верхняя граница облаков (Нв), м» (txtHv): «abc» не начинается с числа."_s);
         row("txtHv", u"-5"_s, 1, u"(txtHv): «-5» "_s + negative);
         row("txtHv", u"99999"_s, 1, u"(txtHv): число 99999 больше 32767, наибольшего для расчёта."_s);
         row("txtHv", u"20000"_s, 0, u"fields.txtObl=0.57"_s);
@@ -125,7 +126,8 @@ private slots:
             row(hood, u"🌥"_s, 1, noNumber);
         }
         row("txtHpol", u""_s, 1, u"можно только ползать"_s);
-        row("txtHpol", u"abc"_s, 1, u"Поле «Высота полёта макс., м» (txtHpol): «abc» не начинается с числа."_s);
+        row("txtHpol", u"abc"_s, 1,
+            u"Поле «Высота полёта макс., м» (txtHpol): «abc» не начинается с числа."_s);
         row("txtHpol", u"-500"_s, 1, u"(txtHpol): «-500» "_s + negative);
         row("txtHpol", u"12000"_s, 0, u"state.MaxAltitude=12000"_s);
         row("txtHpol", u"12001"_s, 1,
@@ -181,9 +183,9 @@ private slots:
         QFETCH(QString, value);
         QFETCH(int, status);
         QFETCH(QString, expected);
-        const auto run =
-            test::runCli(QStringList{u"--json"_s, u"calc"_s} + completeL39 + QStringList{field + u'=' + value},
-                         dir.path());
+        const auto run = test::runCli(QStringList{u"--json"_s, u"calc"_s} + completeL39 +
+                                          QStringList{field + u'=' + value},
+                                      dir.path());
         QVERIFY2(run.status == status, qPrintable(QString::number(run.status) + u" "_s + run.err));
         if (status != 0) {
             QVERIFY2(run.err.contains(expected), qPrintable(run.err));
@@ -227,7 +229,8 @@ private slots:
         QVERIFY(test::runCli({u"ensure"_s}, program.path()).status == 0);
         QFile csv(program.filePath(u"flights.csv"_s));
         QVERIFY(csv.open(QIODevice::WriteOnly));
-        csv.write(u"txtDate,cboTyp,txtTpolChas,txtTpolMin,txtHpol,txtBal,optDSMU,optForward,optPrivate,txtPol,txtUpr\n"
+        csv.write(u"txtDate,cboTyp,txtTpolChas,txtTpolMin,txtHpol,txtBal,optDSMU,optForward,optPrivate,"
+                  u"txtPol,txtUpr\n"
                   u"24.09.04,Л-39,1,00,5000,3,1,1,1,1,5\n"
                   u"25.09.04,Л-39,1,00,5000,-5,1,1,1,1,5\n"_s.toUtf8());
         csv.close();

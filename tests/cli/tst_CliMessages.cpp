@@ -50,7 +50,8 @@ private slots:
         else
             QVERIFY(QFile::link(program.filePath(u"gone.xls"_s), path));
 
-        const QList<QStringList> commands = {QStringList{u"record"_s} + flight, {u"ensure"_s},
+        const QList<QStringList> commands = {QStringList{u"record"_s} + flight,
+                                             {u"ensure"_s},
                                              {u"totals"_s, u"--period"_s, u"current-month"_s}};
         for (const QStringList& command : commands) {
             const auto run = test::runCli(command, program.path());
@@ -110,7 +111,8 @@ private slots:
         QCOMPARE(test::writeNewLogbook(program.path()), QString());
         QFile csv(program.filePath(u"flights.csv"_s));
         QVERIFY(csv.open(QIODevice::WriteOnly));
-        csv.write(u"txtDate,cboTyp,txtTpolChas,txtTpolMin,txtHpol,txtHmin,optDSMU,optForward,optPrivate,txtPol,txtUpr\r"
+        csv.write(u"txtDate,cboTyp,txtTpolChas,txtTpolMin,txtHpol,txtHmin,optDSMU,optForward,optPrivate,"
+                  u"txtPol,txtUpr\r"
                   u"24.09.04,Л-39,1,00,1500,300,1,1,1,1,5\r"
                   u"25.09.04,Л-39,0,45,1500,,1,1,1,1,6\r"_s.toUtf8());
         csv.close();

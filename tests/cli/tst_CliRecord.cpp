@@ -80,7 +80,8 @@ private slots:
 
         const auto run = test::runCli(QStringList{u"record"_s} + flight(u"01.10.04"_s), dir.path());
         QCOMPARE(run.status, 0);
-        QVERIFY2(run.out.contains(u"Полёт 01.10.04 записан: Лист1, строки 15–16 (заголовок месяца в строке 13)."_s),
+        QVERIFY2(run.out.contains(
+                     u"Полёт 01.10.04 записан: Лист1, строки 15–16 (заголовок месяца в строке 13)."_s),
                  qPrintable(run.out));
 
         if (!test::xlrdAvailable()) QSKIP("python3-xlrd is not installed");

@@ -121,10 +121,13 @@ private slots:
         const auto run = test::runCli({u"tables"_s, u"import"_s, dir.path()}, target.path());
         QVERIFY2(run.status == 0, qPrintable(run.err));
         SqliteReferenceTables tables(target.path());
-        QCOMPARE(tables.records(u"Z_Time_Pod_L39"_s).value(), (TableRecords{{600, 300}, {200, 100.5}, {400, 200}}));
-        QCOMPARE(tables.records(u"Z_Time_Obl_Su24"_s).value(), (TableRecords{{0, 1000, 2000}, {200, 300.5, 500}}));
+        QCOMPARE(tables.records(u"Z_Time_Pod_L39"_s).value(),
+                 (TableRecords{{600, 300}, {200, 100.5}, {400, 200}}));
+        QCOMPARE(tables.records(u"Z_Time_Obl_Su24"_s).value(),
+                 (TableRecords{{0, 1000, 2000}, {200, 300.5, 500}}));
         QCOMPARE(tables.records(u"Z_Time_Pod_Su25"_s).value(), (TableRecords{{0, 90}, {500, 300.5}}));
-        QCOMPARE(tables.exerciseDescription(7).value(), std::optional<QString>(u"КБП Зад.1 полёт, \"особый\""_s));
+        QCOMPARE(tables.exerciseDescription(7).value(),
+                 std::optional<QString>(u"КБП Зад.1 полёт, \"особый\""_s));
         QCOMPARE(tables.exerciseDescription(8).value(), std::optional<QString>(u"КБП Зад.1 две\nстроки"_s));
         QVERIFY(!tables.exerciseDescription(1).value().has_value());
     }
@@ -179,8 +182,9 @@ private slots:
             << u"Z_Time_Obl_MiG31.csv"_s << QByteArray() << u"Не найден файл «Z_Time_Obl_MiG31.csv»"_s;
         QTest::newRow("repeated height") << below << QByteArray("height,seconds\n0,100\n400,200\n400.2,210\n")
                                          << u"строка 4: высота 400.2 уже есть в строке 3"_s;
-        QTest::newRow("grid: repeated column key") << grid << QByteArray("0,1000,2000,1000\n200,5,6,7\n")
-                                                   << u"строка 1: ключ столбца 1000 в поле 4 уже есть в поле 2"_s;
+        QTest::newRow("grid: repeated column key")
+            << grid << QByteArray("0,1000,2000,1000\n200,5,6,7\n")
+            << u"строка 1: ключ столбца 1000 в поле 4 уже есть в поле 2"_s;
         QTest::newRow("grid: repeated base") << grid << QByteArray("0,1000,2000\n200,5,6\n300,5,6\n200,7,8\n")
                                              << u"строка 4: высота 200 уже есть в строке 2"_s;
         QTest::newRow("no exercises") << ex << QByteArray("exercise,OpisKratko\n")

@@ -375,7 +375,8 @@ private slots:
                      u"Переполнение текстового окна ввода данных. Уберите лишний символ."_s);
             QCOMPARE(messages[0].icon, MessageIcon::None);
             QCOMPARE(messages[1].title, u"Ошибка"_s);
-            QVERIFY(messages[1].text.startsWith(u"По всей видимости, Вы допустили ошибку при вводе данных."_s));
+            QVERIFY(
+                messages[1].text.startsWith(u"По всей видимости, Вы допустили ошибку при вводе данных."_s));
             QVERIFY(!messages[1].text.contains(u"Excel"_s)); // nothing here runs Access or Excel
             QCOMPARE(messages[1].icon, MessageIcon::None);
             QVERIFY(c.form.txtSMU.text.isEmpty());
@@ -398,7 +399,7 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].title, u"Проверка данных"_s);
         QVERIFY2(messages[0].text.startsWith(u"Поле «Высота полёта макс., м» (txtHpol): 40000 м выше потолка "
-                                              u"Л-39 — 5000 м по справочной таблице «Z_Time_Pod_L39»."_s),
+                                             u"Л-39 — 5000 м по справочной таблице «Z_Time_Pod_L39»."_s),
                  qPrintable(messages[0].text));
         QVERIFY(c.form.txtSMU.text.isEmpty());
         // The changed altitude took "Записать" away; the refused run does not give it back.
@@ -469,8 +470,8 @@ private slots:
         QTest::newRow("flights and role")
             << QStringList{u"txtPol="_s, u"optPrivate=0"_s}
             << u"«Полёт» (в составе экипажа, инструкторский или на себя), «Полётов»"_s;
-        QTest::newRow("day and seat") << QStringList{u"optDSMU=0"_s, u"optForward=0"_s}
-                                      << u"«Полёты» (день или ночь), «Сидение»"_s;
+        QTest::newRow("day and seat")
+            << QStringList{u"optDSMU=0"_s, u"optForward=0"_s} << u"«Полёты» (день или ночь), «Сидение»"_s;
     }
     void incompleteEntry() {
         QFETCH(QStringList, fields);

@@ -30,9 +30,9 @@ using namespace skyledger;
 namespace {
 
 const QString kLogbook = u"Skyledger.xls"_s;
-const QStringList kColumns{u"txtDate"_s, u"cboTyp"_s, u"txtTpolChas"_s, u"txtTpolMin"_s, u"txtHpol"_s,
-                           u"txtBal"_s,  u"txtHn"_s,  u"txtHv"_s,       u"optDSMU"_s,    u"optForward"_s,
-                           u"optPrivate"_s, u"txtPol"_s, u"txtUpr"_s,   u"txtVidKm"_s,   u"txtVidSm"_s};
+const QStringList kColumns{u"txtDate"_s,    u"cboTyp"_s, u"txtTpolChas"_s, u"txtTpolMin"_s, u"txtHpol"_s,
+                           u"txtBal"_s,     u"txtHn"_s,  u"txtHv"_s,       u"optDSMU"_s,    u"optForward"_s,
+                           u"optPrivate"_s, u"txtPol"_s, u"txtUpr"_s,      u"txtVidKm"_s,   u"txtVidSm"_s};
 
 constexpr int kExercises = 234; // the sample tables' exercises 1-234
 // Computed on first use: the date conversion's own constants are not there yet during static set-up.
@@ -43,8 +43,21 @@ double firstTagSerial() {
 
 QStringList flightFields(int tag) {
     const QDate date(2014, 1, tag / kExercises + 1);
-    const QStringList values{dateToText(date), u"Л-39"_s, u"1"_s, u"00"_s, u"5000"_s, u"8"_s, u"400"_s, u"3000"_s,
-                             u"1"_s, u"1"_s, u"1"_s, u"1"_s, QString::number(tag % kExercises + 1), u"4"_s, u"5"_s};
+    const QStringList values{dateToText(date),
+                             u"Л-39"_s,
+                             u"1"_s,
+                             u"00"_s,
+                             u"5000"_s,
+                             u"8"_s,
+                             u"400"_s,
+                             u"3000"_s,
+                             u"1"_s,
+                             u"1"_s,
+                             u"1"_s,
+                             u"1"_s,
+                             QString::number(tag % kExercises + 1),
+                             u"4"_s,
+                             u"5"_s};
     QStringList out;
     for (qsizetype i = 0; i < kColumns.size(); ++i)
         out << kColumns[i] + u'=' + values[i];
@@ -124,7 +137,8 @@ class StressLogbookWriters : public QObject {
                                u"31.10.04"_s});
         } else {
             const auto backups = listBackups(logbook());
-            w.process = start({u"backups"_s, u"restore"_s, backups.isEmpty() ? u"none"_s : backups.last().id});
+            w.process =
+                start({u"backups"_s, u"restore"_s, backups.isEmpty() ? u"none"_s : backups.last().id});
         }
         return w;
     }
@@ -160,7 +174,8 @@ private slots:
             Writer b = writer(second);
             for (Writer* w : {&a, &b}) {
                 QVERIFY(w->process->waitForFinished(120000));
-                const bool ok = w->process->exitStatus() == QProcess::NormalExit && w->process->exitCode() == 0;
+                const bool ok =
+                    w->process->exitStatus() == QProcess::NormalExit && w->process->exitCode() == 0;
                 if (!ok) {
                     QCOMPARE(w->process->exitCode(), 1);
                     ++refused;
@@ -176,7 +191,8 @@ private slots:
             QCOMPARE(*tags, expected);
         }
         qInfo("%s/%s: 50 rounds, %d commands succeeded, %d refused, %lld flights in the file as acknowledged",
-              qPrintable(first), qPrintable(second), succeeded, refused, static_cast<long long>(expected.size()));
+              qPrintable(first), qPrintable(second), succeeded, refused,
+              static_cast<long long>(expected.size()));
     }
 
     void killedWriters() {
@@ -201,7 +217,8 @@ private slots:
             QVERIFY(w.process->waitForFinished(60000));
             const bool ok = w.process->exitStatus() == QProcess::NormalExit && w.process->exitCode() == 0;
             const auto tags = tagsIn(logbook());
-            QVERIFY2(tags.has_value(), qPrintable(u"run %1 (%2): the logbook does not open"_s.arg(run).arg(kind)));
+            QVERIFY2(tags.has_value(),
+                     qPrintable(u"run %1 (%2): the logbook does not open"_s.arg(run).arg(kind)));
             if (kind == u"restore") {
                 // A restore puts an older file back: what it holds is the new reference.
                 acknowledged = *tags;
@@ -210,17 +227,19 @@ private slots:
             if (ok)
                 for (const QString& t : std::as_const(w.tags))
                     acknowledged.insert(t.toInt());
-            QVERIFY2(tags->contains(acknowledged), qPrintable(u"run %1 (%2): an acknowledged flight is missing"_s.arg(run).arg(kind)));
+            QVERIFY2(tags->contains(acknowledged),
+                     qPrintable(u"run %1 (%2): an acknowledged flight is missing"_s.arg(run).arg(kind)));
             // The next write removes what the killed one left.
             Writer next = writer(u"record"_s);
             QVERIFY(next.process->waitForFinished(60000));
             QCOMPARE(next.process->exitCode(), 0);
             acknowledged.insert(next.tags.first().toInt());
             for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
-                QVERIFY2(!isOwnTemporaryName(name, kLogbook), qPrintable(u"run %1: %2 left"_s.arg(run).arg(name)));
+                QVERIFY2(!isOwnTemporaryName(name, kLogbook),
+                         qPrintable(u"run %1: %2 left"_s.arg(run).arg(name)));
         }
-        qInfo("killed writers: %d runs, %d killed while running, %d finished first", killed + finished, killed,
-              finished);
+        qInfo("killed writers: %d runs, %d killed while running, %d finished first", killed + finished,
+              killed, finished);
     }
 };
 

@@ -32,10 +32,14 @@ QJsonObject cellAsSeen(const QJsonObject& dump, const QJsonObject& cell) {
     QJsonObject xf = dump[u"xfs"_s].toArray().at(cell[u"xf"_s].toInt()).toObject();
     QJsonObject font = xf[u"font"_s].toObject();
     font.remove(u"index"_s);
-    return QJsonObject{{u"ctype"_s, cell[u"ctype"_s]},         {u"value"_s, cell[u"value"_s]},
-                       {u"number_format"_s, xf[u"number_format"_s]}, {u"font"_s, font},
-                       {u"alignment"_s, xf[u"alignment"_s]},   {u"borders"_s, xf[u"borders"_s]},
-                       {u"background"_s, xf[u"background"_s]}, {u"protection"_s, xf[u"protection"_s]}};
+    return QJsonObject{{u"ctype"_s, cell[u"ctype"_s]},
+                       {u"value"_s, cell[u"value"_s]},
+                       {u"number_format"_s, xf[u"number_format"_s]},
+                       {u"font"_s, font},
+                       {u"alignment"_s, xf[u"alignment"_s]},
+                       {u"borders"_s, xf[u"borders"_s]},
+                       {u"background"_s, xf[u"background"_s]},
+                       {u"protection"_s, xf[u"protection"_s]}};
 }
 
 // The cells of every sheet outside rows [skipFirst, skipLast] of Лист1 (0-based) that xlrd sees
@@ -84,15 +88,16 @@ private slots:
         QProcess gnumeric;
         gnumeric.start(ssconvert, {ours, logbook});
         QVERIFY(gnumeric.waitForFinished(120'000));
-        QVERIFY2(gnumeric.exitCode() == 0 && QFile::exists(logbook), gnumeric.readAllStandardError().constData());
+        QVERIFY2(gnumeric.exitCode() == 0 && QFile::exists(logbook),
+                 gnumeric.readAllStandardError().constData());
         QVERIFY(QFile::copy(logbook, dir.filePath(u"before.xls"_s)));
 
-        const test::CliRun run = test::runCli({u"--json"_s, u"record"_s, u"txtDate=24.09.04"_s, u"cboTyp=Л-39"_s,
-                                               u"txtTpolChas=1"_s, u"txtTpolMin=00"_s, u"txtHpol=5000"_s,
-                                               u"txtBal=8"_s, u"txtHn=400"_s, u"txtHv=3000"_s, u"optDSMU=1"_s,
-                                               u"optForward=1"_s, u"optPrivate=1"_s, u"txtPol=1"_s,
-                                               u"txtUpr=5"_s, u"txtVidKm=4"_s, u"txtVidSm=5"_s},
-                                              dir.path());
+        const test::CliRun run =
+            test::runCli({u"--json"_s, u"record"_s, u"txtDate=24.09.04"_s, u"cboTyp=Л-39"_s,
+                          u"txtTpolChas=1"_s, u"txtTpolMin=00"_s, u"txtHpol=5000"_s, u"txtBal=8"_s,
+                          u"txtHn=400"_s, u"txtHv=3000"_s, u"optDSMU=1"_s, u"optForward=1"_s,
+                          u"optPrivate=1"_s, u"txtPol=1"_s, u"txtUpr=5"_s, u"txtVidKm=4"_s, u"txtVidSm=5"_s},
+                         dir.path());
         QVERIFY2(run.status == 0, qPrintable(run.err));
         const QJsonObject recorded = QJsonDocument::fromJson(run.out.toUtf8())[u"recorded"_s].toObject();
         const int firstRow = recorded[u"first_row"_s].toInt();
@@ -111,14 +116,16 @@ private slots:
         if (!test::libreOfficeAvailable()) QSKIP("LibreOffice is not installed");
         // LibreOffice shows the sheets as before, apart from the new block. Every sheet is exported, each
         // to a file of its own ("before-Лист1.csv"), so the helper's own check for one file is not used.
-        const QString allSheets = u"csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"_s;
+        const QString allSheets =
+            u"csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"_s;
         QStringList outPaths;
-        test::libreOfficeConvert({dir.filePath(u"before.xls"_s), logbook}, allSheets, dir.filePath(u"csv"_s), &outPaths,
-                                 &error);
+        test::libreOfficeConvert({dir.filePath(u"before.xls"_s), logbook}, allSheets, dir.filePath(u"csv"_s),
+                                 &outPaths, &error);
         for (const QString& sheet : {u"Лист2"_s, u"Лист3"_s, u"Лист4"_s}) {
             const QString name = u"-"_s + sheet + u".csv"_s;
             QFile a(dir.filePath(u"csv/before"_s + name)), b(dir.filePath(u"csv/Skyledger"_s + name));
-            QVERIFY2(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly), qPrintable(sheet + u": "_s + error));
+            QVERIFY2(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly),
+                     qPrintable(sheet + u": "_s + error));
             QCOMPARE(b.readAll(), a.readAll());
         }
         QFile a(dir.filePath(u"csv/before-Лист1.csv"_s)), b(dir.filePath(u"csv/Skyledger-Лист1.csv"_s));

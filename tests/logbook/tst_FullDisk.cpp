@@ -31,9 +31,9 @@ QString namespaceProblem;
 const QString kLogbook = u"Skyledger.xls"_s;
 
 QStringList flight(const QString& date) {
-    return {u"txtDate="_s + date, u"cboTyp=Л-39"_s,  u"txtTpolChas=1"_s, u"txtTpolMin=00"_s, u"txtHpol=5000"_s,
-            u"txtBal=8"_s,        u"txtHn=400"_s,     u"txtHv=3000"_s,    u"optDSMU=1"_s,     u"optForward=1"_s,
-            u"optPrivate=1"_s,    u"txtPol=1"_s,      u"txtUpr=5"_s,      u"txtVidKm=4"_s,    u"txtVidSm=5"_s};
+    return {u"txtDate="_s + date, u"cboTyp=Л-39"_s, u"txtTpolChas=1"_s, u"txtTpolMin=00"_s, u"txtHpol=5000"_s,
+            u"txtBal=8"_s,        u"txtHn=400"_s,   u"txtHv=3000"_s,    u"optDSMU=1"_s,     u"optForward=1"_s,
+            u"optPrivate=1"_s,    u"txtPol=1"_s,    u"txtUpr=5"_s,      u"txtVidKm=4"_s,    u"txtVidSm=5"_s};
 }
 
 std::optional<int> flightsIn(const QByteArray& bytes) {
@@ -53,10 +53,10 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
 
 class TestFullDisk : public QObject {
     Q_OBJECT
-    QTemporaryDir work;     // outside the small disk: the originals
-    QTemporaryDir diskDir;  // the mount point
+    QTemporaryDir work;    // outside the small disk: the originals
+    QTemporaryDir diskDir; // the mount point
     QString disk;
-    QByteArray logbook;     // 300 flights
+    QByteArray logbook;      // 300 flights
     QByteArray olderLogbook; // 299 flights, kept as a backup for restore
     QByteArray database;
     QByteArray importCsv;
@@ -106,13 +106,15 @@ class TestFullDisk : public QObject {
             const QByteArray after = test::fileBytes(QDir(disk).filePath(kLogbook));
             if (run.status == 0) {
                 ++*done;
-                QVERIFY2(flightsIn(after).has_value(), qPrintable(where + u": the saved logbook does not read"_s));
+                QVERIFY2(flightsIn(after).has_value(),
+                         qPrintable(where + u": the saved logbook does not read"_s));
                 c.checkSuccess(after);
             } else {
                 ++*refused;
                 QVERIFY2(after == before, qPrintable(where + u": refused, but the logbook changed"_s));
                 // The CLI prints a refusal on stderr; totals tell it as a message of the run.
-                QVERIFY2((run.err + run.out).contains(u"нет места"_s), qPrintable(where + u": "_s + run.err + run.out));
+                QVERIFY2((run.err + run.out).contains(u"нет места"_s),
+                         qPrintable(where + u": "_s + run.err + run.out));
             }
             for (const QString& name : QDir(disk).entryList(QDir::Files | QDir::Hidden))
                 QVERIFY2(!isOwnTemporaryName(name, kLogbook), qPrintable(where + u": left "_s + name));
@@ -131,14 +133,16 @@ private slots:
         QVERIFY(bytes.ok());
         logbook = bytes.value();
         olderLogbook = xls::workbookFileBytes(test::generatedLogbook(299)).value();
-        const QStringList header{u"txtDate"_s, u"cboTyp"_s, u"txtTpolChas"_s, u"txtTpolMin"_s, u"txtHpol"_s,
-                                 u"txtBal"_s,  u"txtHn"_s,  u"txtHv"_s,       u"optDSMU"_s,    u"optForward"_s,
-                                 u"optPrivate"_s, u"txtPol"_s, u"txtUpr"_s,   u"txtVidKm"_s,   u"txtVidSm"_s};
+        const QStringList header{u"txtDate"_s, u"cboTyp"_s,     u"txtTpolChas"_s, u"txtTpolMin"_s,
+                                 u"txtHpol"_s, u"txtBal"_s,     u"txtHn"_s,       u"txtHv"_s,
+                                 u"optDSMU"_s, u"optForward"_s, u"optPrivate"_s,  u"txtPol"_s,
+                                 u"txtUpr"_s,  u"txtVidKm"_s,   u"txtVidSm"_s};
         importCsv = header.join(u',').toUtf8() + '\n';
         for (int day = 10; day < 13; ++day)
             importCsv += u"%1.01.05,Л-39,1,00,5000,8,400,3000,1,1,1,1,5,4,5\n"_s.arg(day).toUtf8();
         // Room for the program folder, and at the top level two more logbooks and some.
-        const QString problem = test::mountSmallDisk(disk, database.size() + 4 * logbook.size() + (256 << 10));
+        const QString problem =
+            test::mountSmallDisk(disk, database.size() + 4 * logbook.size() + (256 << 10));
         if (!problem.isEmpty()) QSKIP(qPrintable(u"tmpfs cannot be mounted: "_s + problem));
         mounted = true;
     }
@@ -152,14 +156,26 @@ private slots:
         const QList<Case> cases{
             {u"record"_s, QStringList{u"record"_s} + flight(u"10.01.05"_s), true, false,
              [&](const QByteArray& after) { QCOMPARE(flightsIn(after), original + 1); }},
-            {u"import"_s, {u"import"_s, QDir(disk).filePath(u"flights.csv"_s)}, true, false,
+            {u"import"_s,
+             {u"import"_s, QDir(disk).filePath(u"flights.csv"_s)},
+             true,
+             false,
              [&](const QByteArray& after) { QCOMPARE(flightsIn(after), original + 3); }},
-            {u"totals"_s, {u"totals"_s, u"--period"_s, u"range"_s, u"--from"_s, u"01.10.04"_s, u"--to"_s, u"31.10.04"_s}, true, false,
+            {u"totals"_s,
+             {u"totals"_s, u"--period"_s, u"range"_s, u"--from"_s, u"01.10.04"_s, u"--to"_s, u"31.10.04"_s},
+             true,
+             false,
              [&](const QByteArray& after) { QVERIFY(after != logbook); }},
-            {u"ensure"_s, {u"ensure"_s}, false, false,
+            {u"ensure"_s,
+             {u"ensure"_s},
+             false,
+             false,
              [&](const QByteArray& after) { QCOMPARE(flightsIn(after), 0); },
              xls::workbookFileBytes(test::generatedLogbook(0)).value().size()},
-            {u"restore"_s, {u"backups"_s, u"restore"_s, u"2004-09-01_10-00-00-000"_s}, true, true,
+            {u"restore"_s,
+             {u"backups"_s, u"restore"_s, u"2004-09-01_10-00-00-000"_s},
+             true,
+             true,
              [&](const QByteArray& after) { QCOMPARE(after, olderLogbook); }},
         };
         for (const Case& c : cases) {

@@ -28,10 +28,10 @@ using namespace std::chrono_literals;
 namespace {
 
 QStringList flight(const QString& date) {
-    return {u"record"_s,       u"txtDate="_s + date, u"cboTyp=Л-39"_s, u"txtTpolChas=1"_s, u"txtTpolMin=00"_s,
-            u"txtHpol=5000"_s, u"txtBal=8"_s,        u"txtHn=400"_s,   u"txtHv=3000"_s,    u"optDSMU=1"_s,
-            u"optForward=1"_s, u"optPrivate=1"_s,    u"txtPol=1"_s,    u"txtUpr=5"_s,      u"txtVidKm=4"_s,
-            u"txtVidSm=5"_s};
+    return {u"record"_s,        u"txtDate="_s + date, u"cboTyp=Л-39"_s,  u"txtTpolChas=1"_s,
+            u"txtTpolMin=00"_s, u"txtHpol=5000"_s,    u"txtBal=8"_s,     u"txtHn=400"_s,
+            u"txtHv=3000"_s,    u"optDSMU=1"_s,       u"optForward=1"_s, u"optPrivate=1"_s,
+            u"txtPol=1"_s,      u"txtUpr=5"_s,        u"txtVidKm=4"_s,   u"txtVidSm=5"_s};
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes) {
@@ -65,7 +65,8 @@ private slots:
         logbook = dir.filePath(u"Skyledger.xls"_s);
         FileWriteLock::setDefaultWait(300ms);
         // Each write a second apart, so the copies' names tell their order.
-        LogbookWrite::setClock([this] { return QDateTime(QDate(2004, 9, 24), QTime(12, 0)).addSecs(clockTicks++); });
+        LogbookWrite::setClock(
+            [this] { return QDateTime(QDate(2004, 9, 24), QTime(12, 0)).addSecs(clockTicks++); });
     }
 
     void init() {
@@ -81,7 +82,8 @@ private slots:
         QVERIFY(held.ok());
         const auto run = cli(flight(u"24.09.04"_s));
         QCOMPARE(run.status, 1);
-        QVERIFY2(run.err.contains(u"процесс %1"_s.arg(QCoreApplication::applicationPid())), qPrintable(run.err));
+        QVERIFY2(run.err.contains(u"процесс %1"_s.arg(QCoreApplication::applicationPid())),
+                 qPrintable(run.err));
         QCOMPARE(test::fileBytes(logbook), before);
         held = Error{};
         QCOMPARE(cli(flight(u"24.09.04"_s)).status, 0);
@@ -121,7 +123,8 @@ private slots:
 
     void ourLeftoversGoTheUsersFilesAndTheModeStay() {
         const QStringList ours{u".Skyledger.xls.tmp-AbC123"_s, u".Skyledger.xls.tmp-000000"_s};
-        const QStringList theirs{u".Skyledger.xls.tmp-AbC"_s, u"Skyledger.xls.backup"_s, u".Other.xls.tmp-AbC123"_s};
+        const QStringList theirs{u".Skyledger.xls.tmp-AbC"_s, u"Skyledger.xls.backup"_s,
+                                 u".Other.xls.tmp-AbC123"_s};
         for (const QString& name : ours + theirs)
             QVERIFY(writeBytes(dir.filePath(name), "left"));
         QVERIFY(QFile::setPermissions(logbook, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
@@ -172,7 +175,8 @@ private slots:
         const QJsonArray backups = json(listed)[u"backups"_s].toArray();
         QCOMPARE(backups.size(), 2);
         const QJsonObject newest = backups[0].toObject();
-        QCOMPARE(newest.keys(), (QStringList{u"bytes"_s, u"flights"_s, u"id"_s, u"last_flight"_s, u"time"_s}));
+        QCOMPARE(newest.keys(),
+                 (QStringList{u"bytes"_s, u"flights"_s, u"id"_s, u"last_flight"_s, u"time"_s}));
         QCOMPARE(newest[u"flights"_s].toInt(), 1);
         QCOMPARE(newest[u"last_flight"_s].toString(), u"24.09.04"_s);
         QCOMPARE(newest[u"bytes"_s].toInteger(), one.size());
@@ -217,7 +221,8 @@ private slots:
         QCOMPARE(test::fileBytes(copies[0].path), before);
 
         const QString otherName = dir.filePath(u"другое имя.xls"_s);
-        QVERIFY(::link(QFile::encodeName(logbook).constData(), QFile::encodeName(otherName).constData()) == 0);
+        QVERIFY(::link(QFile::encodeName(logbook).constData(), QFile::encodeName(otherName).constData()) ==
+                0);
         const QByteArray one = test::fileBytes(logbook);
         QCOMPARE(cli(flight(u"25.09.04"_s)).status, 0);
         const LogbookBackup second = listBackups(logbook).first();

@@ -15,12 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
-#include <QTextBrowser>
-#include <QToolBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
+#include <QToolBar>
 
 using namespace Qt::StringLiterals;
 using namespace skyledger;
@@ -95,8 +95,8 @@ private slots:
         FrmSmu* entry = w->entryForm();
         QVERIFY(entry && entry->isVisible());
         EntryForm typed = entry->entryForm();
-        for (const auto& field : {u"cboTyp=Л-39"_s, u"txtTpolChas=1"_s, u"txtTpolMin=05"_s, u"txtHpol=1500"_s,
-                                  u"txtUpr=5"_s})
+        for (const auto& field :
+             {u"cboTyp=Л-39"_s, u"txtTpolChas=1"_s, u"txtTpolMin=05"_s, u"txtHpol=1500"_s, u"txtUpr=5"_s})
             QVERIFY(enterField(typed, state, field.section(u'=', 0, 0), field.section(u'=', 1)).isEmpty());
         entry->setEntryForm(typed);
 
@@ -137,7 +137,8 @@ private slots:
         QCOMPARE(test::writeNewLogbook(program.path()), QString());
         QVERIFY(QDir(program.path()).mkdir(u"Help"_s));
         for (const auto& file : {u"topics.map"_s, u"entry.html"_s})
-            QVERIFY(QFile::copy(test::sourceDir() + u"/data/Help/"_s + file, program.filePath(u"Help/"_s + file)));
+            QVERIFY(QFile::copy(test::sourceDir() + u"/data/Help/"_s + file,
+                                program.filePath(u"Help/"_s + file)));
         QCOMPARE(test::buildSampleReferenceDatabase(program.path()), QString());
         WindowRegistry windows;
         auto* w = new frmGlavnaja(state, windows, program.path());

@@ -69,8 +69,7 @@ private slots:
         QTest::newRow("mnuSummaryBookItem")
             << u"mnuSummaryBookItem"_s << u"Подбить итоги за..."_s << u"mnuMode"_s;
         QTest::newRow("mnuChartItem") << u"mnuChartItem"_s << u"Налёт по месяцам"_s << u"mnuMode"_s;
-        QTest::newRow("mnuSquadronItem")
-            << u"mnuSquadronItem"_s << u"Сводка эскадрильи…"_s << u"mnuMode"_s;
+        QTest::newRow("mnuSquadronItem") << u"mnuSquadronItem"_s << u"Сводка эскадрильи…"_s << u"mnuMode"_s;
         QTest::newRow("mnuCheckBookItem")
             << u"mnuCheckBookItem"_s << u"Проверить аэротетрадь"_s << u"mnuMode"_s;
         QTest::newRow("mnuCurrencyItem") << u"mnuCurrencyItem"_s << u"Допуски"_s << u"mnuMode"_s;
@@ -109,10 +108,10 @@ private slots:
         const auto actions = w.findChild<QMenu*>(u"mnuMode"_s)->actions();
         for (QAction* a : actions)
             if (!a->isSeparator()) texts << QString(a->text()).remove(u'&');
-        QCOMPARE(texts, (QStringList{u"Просмотр"_s, u"Заполнение"_s, u"Подбить итоги за..."_s,
-                                     u"Налёт по месяцам"_s, u"Сводка эскадрильи…"_s, u"Проверить аэротетрадь"_s,
-                                     u"Допуски"_s, u"Резервные копии…"_s,
-                                     u"Выход"_s}));
+        QCOMPARE(texts,
+                 (QStringList{u"Просмотр"_s, u"Заполнение"_s, u"Подбить итоги за..."_s, u"Налёт по месяцам"_s,
+                              u"Сводка эскадрильи…"_s, u"Проверить аэротетрадь"_s, u"Допуски"_s,
+                              u"Резервные копии…"_s, u"Выход"_s}));
         // The access keys of a menu differ, so that each letter reaches one item.
         for (QMenu* menu : w.findChildren<QMenu*>()) {
             QList<QKeySequence> keys;

@@ -54,8 +54,9 @@ QStringList cutTexts(QWidget* window) {
         }
         if (w->height() < std::min(w->sizeHint().height(), w->fontMetrics().height()) &&
             (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)))
-            cut << u"%1: %2 px high, its font needs %3"_s.arg(w->objectName()).arg(w->height()).arg(
-                       w->fontMetrics().height());
+            cut << u"%1: %2 px high, its font needs %3"_s.arg(w->objectName())
+                       .arg(w->height())
+                       .arg(w->fontMetrics().height());
     }
     return cut;
 }
@@ -131,7 +132,8 @@ private slots:
             settle(form.get());
             QTest::mouseClick(form->findChild<QRadioButton*>(u"optPeriod"_s), Qt::LeftButton);
             form->setStatusLine(u"Жду Ваших указаний, сэр!"_s);
-            for (auto* date : {form->findChild<QLineEdit*>(u"txtC"_s), form->findChild<QLineEdit*>(u"txtPo"_s)}) {
+            for (auto* date :
+                 {form->findChild<QLineEdit*>(u"txtC"_s), form->findChild<QLineEdit*>(u"txtPo"_s)}) {
                 date->setText(u"01.11.2026"_s);
                 QVERIFY2(textRoom(date) >= date->fontMetrics().horizontalAdvance(date->text()),
                          qPrintable(date->objectName()));

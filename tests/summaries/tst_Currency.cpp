@@ -24,8 +24,8 @@ LogbookFlight flight(const QDate& date, const QString& type = u"Л-39"_s, const 
     return f;
 }
 
-CurrencyRule rule(int months, CurrencyCondition condition = CurrencyCondition::Flight, const QString& type = {},
-                  const QString& timeOfDay = {}) {
+CurrencyRule rule(int months, CurrencyCondition condition = CurrencyCondition::Flight,
+                  const QString& type = {}, const QString& timeOfDay = {}) {
     return CurrencyRule{u"r"_s, months, type, timeOfDay, condition};
 }
 
@@ -50,16 +50,16 @@ private slots:
             << QDate(2026, 1, 31) << 1 << QDate(2026, 2, 1) << QDate(2026, 2, 28) << CurrencyStatus::Expiring;
         QTest::newRow("31.01 + 1 month, leap year")
             << QDate(2028, 1, 31) << 1 << QDate(2028, 2, 1) << QDate(2028, 2, 29) << CurrencyStatus::Expiring;
-        QTest::newRow("29.02 + 12 months") << QDate(2028, 2, 29) << 12 << QDate(2028, 3, 1) << QDate(2029, 2, 28)
-                                           << CurrencyStatus::Valid;
-        QTest::newRow("31.08 + 6 months") << QDate(2026, 8, 31) << 6 << QDate(2026, 9, 1) << QDate(2027, 2, 28)
-                                          << CurrencyStatus::Valid;
-        QTest::newRow("today exactly on valid_until")
-            << QDate(2026, 6, 15) << 6 << QDate(2026, 12, 15) << QDate(2026, 12, 15) << CurrencyStatus::Expiring;
-        QTest::newRow("the day after valid_until")
-            << QDate(2026, 6, 15) << 6 << QDate(2026, 12, 16) << QDate(2026, 12, 15) << CurrencyStatus::Expired;
-        QTest::newRow("30 days before valid_until")
-            << QDate(2026, 6, 15) << 6 << QDate(2026, 11, 15) << QDate(2026, 12, 15) << CurrencyStatus::Expiring;
+        QTest::newRow("29.02 + 12 months")
+            << QDate(2028, 2, 29) << 12 << QDate(2028, 3, 1) << QDate(2029, 2, 28) << CurrencyStatus::Valid;
+        QTest::newRow("31.08 + 6 months")
+            << QDate(2026, 8, 31) << 6 << QDate(2026, 9, 1) << QDate(2027, 2, 28) << CurrencyStatus::Valid;
+        QTest::newRow("today exactly on valid_until") << QDate(2026, 6, 15) << 6 << QDate(2026, 12, 15)
+                                                      << QDate(2026, 12, 15) << CurrencyStatus::Expiring;
+        QTest::newRow("the day after valid_until") << QDate(2026, 6, 15) << 6 << QDate(2026, 12, 16)
+                                                   << QDate(2026, 12, 15) << CurrencyStatus::Expired;
+        QTest::newRow("30 days before valid_until") << QDate(2026, 6, 15) << 6 << QDate(2026, 11, 15)
+                                                    << QDate(2026, 12, 15) << CurrencyStatus::Expiring;
         QTest::newRow("31 days before valid_until")
             << QDate(2026, 6, 15) << 6 << QDate(2026, 11, 14) << QDate(2026, 12, 15) << CurrencyStatus::Valid;
     }
@@ -81,7 +81,7 @@ private slots:
     void matching() {
         const QDate today(2026, 12, 16);
         std::vector<LogbookFlight> flights{flight({2026, 11, 2}), flight({2026, 3, 5}, u"МиГ-29"_s),
-                                            flight({2026, 12, 20}), flight({2026, 10, 1}, u"Л-39"_s, u"Н"_s)};
+                                           flight({2026, 12, 20}), flight({2026, 10, 1}, u"Л-39"_s, u"Н"_s)};
         flights[1].smuDays = 0.01;
         flights[2].smuDays = 0.01; // after today: not yet flown
         flights[3].hoodDays = 0.01;
@@ -96,7 +96,8 @@ private slots:
         const QList<std::optional<QDate>> last{QDate(2026, 12, 1), QDate(2026, 11, 2), QDate(2026, 3, 5),
                                                QDate(2026, 10, 1), QDate(2026, 10, 1), std::nullopt,
                                                QDate(2026, 12, 1), std::nullopt};
-        for (qsizetype i = 0; i < last.size(); ++i) QCOMPARE(states[size_t(i)].last, last[i]);
+        for (qsizetype i = 0; i < last.size(); ++i)
+            QCOMPARE(states[size_t(i)].last, last[i]);
         QCOMPARE(states[0].status, CurrencyStatus::Valid);
         QCOMPARE(states[2].status, CurrencyStatus::Expired);  // 05.03 + 6 months = 05.09
         QCOMPARE(states[3].status, CurrencyStatus::Expiring); // 01.10 + 3 months = 01.01, 16 days ahead

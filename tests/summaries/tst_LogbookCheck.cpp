@@ -65,7 +65,8 @@ xls::Workbook soundLogbook() {
 
 QStringList placesOf(const LogbookCheckReport& report) {
     QStringList places;
-    for (const LogbookProblem& p : report.problems) places << p.sheet + u'!' + p.cell + u' ' + p.kind;
+    for (const LogbookProblem& p : report.problems)
+        places << p.sheet + u'!' + p.cell + u' ' + p.kind;
     return places;
 }
 
@@ -108,38 +109,43 @@ private slots:
         QTest::addColumn<Edit>("edit");
         QTest::addColumn<QStringList>("expected");
         const QString s1 = u"Лист1"_s;
-        QTest::newRow("header caption changed") << setText(u"Лист3"_s, u"G1"_s, u"Налёт часов"_s)
-                                                << QStringList{u"Лист3!G1 header"_s};
-        QTest::newRow("caption not a month") << setText(s1, u"E7"_s, u"Сентябрь"_s)
-                                             << QStringList{u"Лист1!E7 caption"_s};
+        QTest::newRow("header caption changed")
+            << setText(u"Лист3"_s, u"G1"_s, u"Налёт часов"_s) << QStringList{u"Лист3!G1 header"_s};
+        QTest::newRow("caption not a month")
+            << setText(s1, u"E7"_s, u"Сентябрь"_s) << QStringList{u"Лист1!E7 caption"_s};
         QTest::newRow("date in another month") << setNumber(s1, u"A11"_s, 38261) // 01.10.2004
                                                << QStringList{u"Лист1!A11 date"_s};
-        QTest::newRow("date not a date") << setText(s1, u"A11"_s, u"вчера"_s) << QStringList{u"Лист1!A11 date"_s};
+        QTest::newRow("date not a date")
+            << setText(s1, u"A11"_s, u"вчера"_s) << QStringList{u"Лист1!A11 date"_s};
         QTest::newRow("unknown type") << setText(s1, u"B9"_s, u"Як-52"_s) << QStringList{u"Лист1!B9 type"_s};
-        QTest::newRow("time of day") << setText(s1, u"C9"_s, u"День"_s) << QStringList{u"Лист1!C9 time_of_day"_s};
+        QTest::newRow("time of day") << setText(s1, u"C9"_s, u"День"_s)
+                                     << QStringList{u"Лист1!C9 time_of_day"_s};
         QTest::newRow("seat") << setText(s1, u"D13"_s, u"X"_s) << QStringList{u"Лист1!D13 seat"_s};
         QTest::newRow("count as text") << setText(s1, u"O9"_s, u"1"_s) << QStringList{u"Лист1!O9 count"_s};
-        QTest::newRow("count fractional") << setNumber(s1, u"Q11"_s, 1.5) << QStringList{u"Лист1!Q11 count"_s};
+        QTest::newRow("count fractional")
+            << setNumber(s1, u"Q11"_s, 1.5) << QStringList{u"Лист1!Q11 count"_s};
         QTest::newRow("count negative") << setNumber(s1, u"S13"_s, -1) << QStringList{u"Лист1!S13 count"_s};
         QTest::newRow("flights missing") << clear(s1, u"F9"_s) << QStringList{u"Лист1!F9 count"_s};
-        QTest::newRow("duration as text") << setText(s1, u"H9"_s, u"0:10"_s) << QStringList{u"Лист1!H9 duration"_s};
-        QTest::newRow("duration not a time") << setText(s1, u"G11"_s, u"долго"_s)
-                                             << QStringList{u"Лист1!G11 duration"_s};
-        QTest::newRow("hood longer than total") << setNumber(s1, u"H9"_s, 70.0 / 1440)
-                                                << QStringList{u"Лист1!H9 duration_order"_s};
-        QTest::newRow("clouds longer than smu") << setNumber(s1, u"J13"_s, 36.0 / 1440)
-                                                << QStringList{u"Лист1!J13 duration_order"_s};
-        QTest::newRow("altitude text") << setText(s1, u"K9"_s, u"высоко"_s) << QStringList{u"Лист1!K9 number"_s};
-        QTest::newRow("cloud amount text") << setText(s1, u"L11"_s, u"8 баллов"_s)
-                                           << QStringList{u"Лист1!L11 number"_s};
-        QTest::newRow("visibility text") << setText(s1, u"N13"_s, u"хорошая"_s)
-                                         << QStringList{u"Лист1!N13 number"_s};
+        QTest::newRow("duration as text")
+            << setText(s1, u"H9"_s, u"0:10"_s) << QStringList{u"Лист1!H9 duration"_s};
+        QTest::newRow("duration not a time")
+            << setText(s1, u"G11"_s, u"долго"_s) << QStringList{u"Лист1!G11 duration"_s};
+        QTest::newRow("hood longer than total")
+            << setNumber(s1, u"H9"_s, 70.0 / 1440) << QStringList{u"Лист1!H9 duration_order"_s};
+        QTest::newRow("clouds longer than smu")
+            << setNumber(s1, u"J13"_s, 36.0 / 1440) << QStringList{u"Лист1!J13 duration_order"_s};
+        QTest::newRow("altitude text")
+            << setText(s1, u"K9"_s, u"высоко"_s) << QStringList{u"Лист1!K9 number"_s};
+        QTest::newRow("cloud amount text")
+            << setText(s1, u"L11"_s, u"8 баллов"_s) << QStringList{u"Лист1!L11 number"_s};
+        QTest::newRow("visibility text")
+            << setText(s1, u"N13"_s, u"хорошая"_s) << QStringList{u"Лист1!N13 number"_s};
         QTest::newRow("gap between blocks") << clear(s1, u"A11:U12"_s) << QStringList{u"Лист1!A11 gap"_s};
         QTest::newRow("identical blocks") << Edit([](xls::Workbook& b) {
             xls::copyAndPaste(*b.sheet(u"Лист1"_s), xls::a1(u"A9:U10"), xls::CellRef{10, 0});
         }) << QStringList{u"Лист1!A11 duplicate"_s};
-        QTest::newRow("flight above any caption") << clear(s1, u"E7"_s)
-                                                  << QStringList{u"Лист1!A7 gap"_s, u"Лист1!A9 caption"_s};
+        QTest::newRow("flight above any caption")
+            << clear(s1, u"E7"_s) << QStringList{u"Лист1!A7 gap"_s, u"Лист1!A9 caption"_s};
     }
     void findsEachFault() {
         QFETCH(Edit, edit);
@@ -209,10 +215,11 @@ private slots:
         QVERIFY(test::buildSampleReferenceDatabase(dir.path()).isEmpty());
         QCOMPARE(test::runCli({u"ensure"_s}, dir.path()).status, 0);
         for (const QString& date : {u"24.09.04"_s, u"25.09.04"_s, u"26.09.04"_s}) {
-            const QStringList fields{u"txtDate="_s + date, u"cboTyp=Л-39"_s, u"txtTpolChas=1"_s, u"txtTpolMin=00"_s,
-                                     u"txtHpol=5000"_s,    u"txtBal=8"_s,    u"txtHn=400"_s,     u"txtHv=3000"_s,
-                                     u"optDSMU=1"_s,       u"optForward=1"_s, u"optPrivate=1"_s, u"txtPol=1"_s,
-                                     u"txtUpr=5"_s,        u"txtVidKm=4"_s,  u"txtVidSm=5"_s,    u"txtVzl=1"_s};
+            const QStringList fields{
+                u"txtDate="_s + date, u"cboTyp=Л-39"_s,  u"txtTpolChas=1"_s, u"txtTpolMin=00"_s,
+                u"txtHpol=5000"_s,    u"txtBal=8"_s,     u"txtHn=400"_s,     u"txtHv=3000"_s,
+                u"optDSMU=1"_s,       u"optForward=1"_s, u"optPrivate=1"_s,  u"txtPol=1"_s,
+                u"txtUpr=5"_s,        u"txtVidKm=4"_s,   u"txtVidSm=5"_s,    u"txtVzl=1"_s};
             const auto recorded = test::runCli(QStringList{u"record"_s} + fields, dir.path());
             QVERIFY2(recorded.status == 0, qPrintable(recorded.err));
         }
@@ -222,7 +229,8 @@ private slots:
         const QString edited = dir.filePath(u"edited.xls"_s);
         QProcess lo;
         lo.setProcessChannelMode(QProcess::MergedChannels);
-        lo.start(u"/usr/bin/python3"_s, {test::sourceDir() + u"/tests/tools/lo_break_logbook.py"_s, logbook, edited});
+        lo.start(u"/usr/bin/python3"_s,
+                 {test::sourceDir() + u"/tests/tools/lo_break_logbook.py"_s, logbook, edited});
         QVERIFY(lo.waitForFinished(180000));
         QVERIFY2(lo.exitCode() == 0 && QFile::exists(edited), lo.readAll().constData());
         QVERIFY(QFile::remove(logbook));
@@ -232,7 +240,8 @@ private slots:
         QCOMPARE(run.status, 1);
         QStringList found;
         for (const auto& p : QJsonDocument::fromJson(run.out.toUtf8()).object()[u"problems"_s].toArray())
-            found << p[u"sheet"_s].toString() + u'!' + p[u"cell"_s].toString() + u' ' + p[u"kind"_s].toString();
+            found << p[u"sheet"_s].toString() + u'!' + p[u"cell"_s].toString() + u' ' +
+                         p[u"kind"_s].toString();
         QCOMPARE(found, (QStringList{u"Лист1!O9 count"_s, u"Лист1!A11 date"_s, u"Лист1!G11 duration"_s,
                                      u"Лист1!B13 type"_s}));
     }

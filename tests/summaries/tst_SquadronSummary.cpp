@@ -1,8 +1,8 @@
 // The squadron summary over fixture logbooks: its figures against a sum made here from the flights
 // written and against the totals run, a damaged logbook among good ones, the written workbook read
 // by xlrd, and the JSON.
-#include "base/SharedState.h"
 #include "base/Progress.h"
+#include "base/SharedState.h"
 #include "summaries/SquadronSummary.h"
 #include "summaries/TotalsRun.h"
 #include "support/CliRunner.h"
@@ -217,9 +217,9 @@ void tst_SquadronSummary::figuresMatchAnIndependentSumAndTheTotalsRun() {
         const CategorySums& sums;
     } rows[] = {{10, petrov.day}, {15, petrov.night}, {16, all}};
     for (const auto& [row, sums] : rows) {
-        const double values[] = {sums.flights,         sums.total,      sums.hood,     sums.smu,
-                                 sums.clouds,          sums.takeoffsMinimum, sums.approaches,
-                                 sums.landings,        sums.landingsMinimum};
+        const double values[] = {sums.flights,    sums.total,    sums.hood,
+                                 sums.smu,        sums.clouds,   sums.takeoffsMinimum,
+                                 sums.approaches, sums.landings, sums.landingsMinimum};
         const int cols[] = {5, 6, 7, 8, 9, 14, 16, 17, 18};
         for (int i = 0; i < 9; ++i)
             QCOMPARE(totals.value(row, cols[i]).number, values[i]);
@@ -231,16 +231,17 @@ void tst_SquadronSummary::damagedLogbooksAreListedAndTheOthersSummed() {
     const QString out = squadron.dir.filePath(u"Сводка.xls"_s);
     const auto contents = [&] {
         QList<QByteArray> all;
-        for (const QString& path : {squadron.petrov, squadron.sidorov, squadron.garbage, squadron.noFlightSheet}) {
+        for (const QString& path :
+             {squadron.petrov, squadron.sidorov, squadron.garbage, squadron.noFlightSheet}) {
             QFile f(path);
             all << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
         }
         return all;
     };
     const QList<QByteArray> before = contents();
-    const auto run = test::runCli({u"--json"_s, u"squadron"_s, u"--period"_s, u"range"_s, u"--from"_s, u"01.09.04"_s,
-                                   u"--to"_s, u"30.09.04"_s, u"--out"_s, out, squadron.petrov, squadron.garbage,
-                                   squadron.sidorov, squadron.noFlightSheet},
+    const auto run = test::runCli({u"--json"_s, u"squadron"_s, u"--period"_s, u"range"_s, u"--from"_s,
+                                   u"01.09.04"_s, u"--to"_s, u"30.09.04"_s, u"--out"_s, out, squadron.petrov,
+                                   squadron.garbage, squadron.sidorov, squadron.noFlightSheet},
                                   squadron.dir.path(), kToday);
     QCOMPARE(run.status, 1);
     const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
@@ -276,18 +277,22 @@ void tst_SquadronSummary::damagedLogbooksAreListedAndTheOthersSummed() {
     QVERIFY(QFile::exists(out));
     // The logbooks are only read: no byte changed, no backup or lock left beside them.
     QCOMPARE(contents(), before);
-    QCOMPARE(QDir(squadron.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
+    QCOMPARE(
+        QDir(squadron.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+        5);
 }
 
 void tst_SquadronSummary::writtenWorkbookReadByXlrd() {
     if (!test::xlrdAvailable()) QSKIP("python3-xlrd is not installed");
     Squadron squadron;
     const QString out = squadron.dir.filePath(u"Сводка.xls"_s);
-    const auto run = test::runCli({u"squadron"_s, u"--period"_s, u"range"_s, u"--from"_s, u"01.09.04"_s, u"--to"_s,
-                                   u"30.09.04"_s, u"--out"_s, out, squadron.petrov, squadron.sidorov},
-                                  squadron.dir.path(), kToday);
+    const auto run =
+        test::runCli({u"squadron"_s, u"--period"_s, u"range"_s, u"--from"_s, u"01.09.04"_s, u"--to"_s,
+                      u"30.09.04"_s, u"--out"_s, out, squadron.petrov, squadron.sidorov},
+                     squadron.dir.path(), kToday);
     QCOMPARE(run.status, 0);
-    QVERIFY2(run.out.contains(u"\nВсего с 01.09.04 по 30.09.04 | "_s), qPrintable(run.out)); // the squadron's line
+    QVERIFY2(run.out.contains(u"\nВсего с 01.09.04 по 30.09.04 | "_s),
+             qPrintable(run.out)); // the squadron's line
     QString error;
     const QJsonObject dump = test::xlrdDump(out, &error);
     QVERIFY2(!dump.isEmpty(), qPrintable(error));
@@ -370,17 +375,15 @@ void tst_SquadronSummary::folderAndTheOtherPeriods() {
         QDate today;
         QList<double> flights; // Петров, Сидоров (Орлов flew as Петров)
     } cases[] = {
-        {u"current-month"_s, QDate(2004, 9, 24), {3, 5}},
-        {u"last-month"_s, QDate(2004, 10, 5), {3, 5}},
-        {u"current-month"_s, QDate(2004, 10, 5), {1, 0}},
-        {u"current-year"_s, QDate(2004, 12, 31), {5, 5}},
-        {u"last-year"_s, QDate(2005, 1, 1), {5, 5}},
-        {u"last-year"_s, QDate(2004, 1, 1), {0, 0}},
+        {u"current-month"_s, QDate(2004, 9, 24), {3, 5}}, {u"last-month"_s, QDate(2004, 10, 5), {3, 5}},
+        {u"current-month"_s, QDate(2004, 10, 5), {1, 0}}, {u"current-year"_s, QDate(2004, 12, 31), {5, 5}},
+        {u"last-year"_s, QDate(2005, 1, 1), {5, 5}},      {u"last-year"_s, QDate(2004, 1, 1), {0, 0}},
     };
     for (const auto& c : cases) {
         for (int pass = 0; pass < 2; ++pass) {
             const auto run = test::runCli(
-                {u"--json"_s, u"squadron"_s, u"--period"_s, c.period, u"--out"_s, out, dir.path()}, dir.path(), c.today);
+                {u"--json"_s, u"squadron"_s, u"--period"_s, c.period, u"--out"_s, out, dir.path()},
+                dir.path(), c.today);
             QVERIFY2(run.status == 0, qPrintable(run.err));
             const QJsonArray pilots = QJsonDocument::fromJson(run.out.toUtf8()).object()[u"pilots"].toArray();
             QCOMPARE(pilots.size(), 3);
@@ -388,8 +391,9 @@ void tst_SquadronSummary::folderAndTheOtherPeriods() {
             QCOMPARE(pilots[1][u"pilot"].toString(), u"Сидоров"_s);
             QCOMPARE(pilots[2][u"pilot"].toString(), u"Орлов"_s);
             for (int i = 0; i < 3; ++i)
-                QVERIFY2(pilots[i][u"flights"].toDouble() == c.flights[i % 2],
-                         qPrintable(c.period + u" "_s + c.today.toString() + u" pilot "_s + QString::number(i)));
+                QVERIFY2(
+                    pilots[i][u"flights"].toDouble() == c.flights[i % 2],
+                    qPrintable(c.period + u" "_s + c.today.toString() + u" pilot "_s + QString::number(i)));
         }
     }
 }
@@ -399,20 +403,23 @@ void tst_SquadronSummary::badArguments_data() {
     QTest::addColumn<QString>("message");
     const QString out = u"OUT"_s, in = u"IN"_s;
     QTest::newRow("no period") << QStringList{u"--out"_s, out, in} << u"--period"_s;
-    QTest::newRow("unknown period") << QStringList{u"--period"_s, u"week"_s, u"--out"_s, out, in} << u"week"_s;
+    QTest::newRow("unknown period") << QStringList{u"--period"_s, u"week"_s, u"--out"_s, out, in}
+                                    << u"week"_s;
     QTest::newRow("dates without range")
         << QStringList{u"--period"_s, u"current-year"_s, u"--from"_s, u"01.01.04"_s, u"--out"_s, out, in}
         << u"--from"_s;
     QTest::newRow("no out") << QStringList{u"--period"_s, u"current-year"_s, in} << u"--out"_s;
-    QTest::newRow("no logbook") << QStringList{u"--period"_s, u"current-year"_s, u"--out"_s, out} << u".xls"_s;
-    QTest::newRow("missing logbook")
-        << QStringList{u"--period"_s, u"current-year"_s, u"--out"_s, out, u"MISSING"_s} << u"MISSING"_s;
-    QTest::newRow("out over a logbook") << QStringList{u"--period"_s, u"current-year"_s, u"--out"_s, in, in}
-                                        << u"поверх"_s;
-    QTest::newRow("unreadable date")
-        << QStringList{u"--period"_s, u"range"_s, u"--from"_s, u"32.13.04"_s, u"--to"_s, u"30.09.04"_s,
-                       u"--out"_s, out, in}
-        << u"32.13.04"_s;
+    QTest::newRow("no logbook") << QStringList{u"--period"_s, u"current-year"_s, u"--out"_s, out}
+                                << u".xls"_s;
+    QTest::newRow("missing logbook") << QStringList{u"--period"_s, u"current-year"_s, u"--out"_s, out,
+                                                    u"MISSING"_s}
+                                     << u"MISSING"_s;
+    QTest::newRow("out over a logbook")
+        << QStringList{u"--period"_s, u"current-year"_s, u"--out"_s, in, in} << u"поверх"_s;
+    QTest::newRow("unreadable date") << QStringList{u"--period"_s, u"range"_s, u"--from"_s,
+                                                    u"32.13.04"_s, u"--to"_s,  u"30.09.04"_s,
+                                                    u"--out"_s,    out,        in}
+                                     << u"32.13.04"_s;
 }
 
 // Bad words are refused with exit 2 and a message naming what is wrong; nothing is written.

@@ -11,9 +11,9 @@ namespace skyledger::test {
 
 const QStringList& completeL39Words() {
     static const QStringList words = {
-        u"cboTyp=Л-39"_s,  u"txtTpolChas=1"_s, u"txtTpolMin=00"_s, u"txtHpol=5000"_s, u"txtBal=8"_s,
-        u"txtHn=400"_s,     u"txtHv=3000"_s,    u"optDSMU=1"_s,     u"optForward=1"_s, u"optPrivate=1"_s,
-        u"txtPol=1"_s,      u"txtUpr=5"_s,      u"txtVidKm=4"_s,    u"txtVidSm=5"_s};
+        u"cboTyp=Л-39"_s, u"txtTpolChas=1"_s, u"txtTpolMin=00"_s, u"txtHpol=5000"_s, u"txtBal=8"_s,
+        u"txtHn=400"_s,   u"txtHv=3000"_s,    u"optDSMU=1"_s,     u"optForward=1"_s, u"optPrivate=1"_s,
+        u"txtPol=1"_s,    u"txtUpr=5"_s,      u"txtVidKm=4"_s,    u"txtVidSm=5"_s};
     return words;
 }
 

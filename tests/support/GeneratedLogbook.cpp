@@ -60,7 +60,8 @@ xls::Workbook monthlyLogbook(int flights) {
         if (row > 8) xls::pasteBlock(sheet, block, xls::CellRef{row, 0});
         if (date.month() != lastMonth) {
             lastMonth = date.month();
-            sheet.setText(row, 4, monthName(QString::asprintf("%02d", date.month())) + u"  %1 г."_s.arg(date.year()));
+            sheet.setText(row, 4,
+                          monthName(QString::asprintf("%02d", date.month())) + u"  %1 г."_s.arg(date.year()));
             row += 2;
             xls::pasteBlock(sheet, block, xls::CellRef{row, 0});
         }

@@ -6,7 +6,8 @@ namespace skyledger::test {
 
 namespace {
 
-FixtureFlight flight(const QDate& date, const QString& dayNight, int total, int smu, const QString& type = u"Л-39"_s) {
+FixtureFlight flight(const QDate& date, const QString& dayNight, int total, int smu,
+                     const QString& type = u"Л-39"_s) {
     FixtureFlight f;
     f.date = date;
     f.dayNight = dayNight;
@@ -21,7 +22,7 @@ FixtureFlight flight(const QDate& date, const QString& dayNight, int total, int 
 
 HoursFixture::HoursFixture() {
     flights = {flight(QDate(2024, 12, 30), u"Д"_s, 90, 20), flight(QDate(2024, 12, 31), u"Н"_s, 60, 60),
-               flight(QDate(2025, 1, 1), u"Д"_s, 45, 10),   flight(QDate(2025, 1, 15), u"Н"_s, 75, 30),
+               flight(QDate(2025, 1, 1), u"Д"_s, 45, 10), flight(QDate(2025, 1, 15), u"Н"_s, 75, 30),
                flight(QDate(2025, 1, 15), u"Д"_s, 50, 0, u"Су-25"_s)};
     FixtureFlight instructor = flight(QDate(2025, 3, 3), u"Д"_s, 40, 15);
     instructor.seat = u"И"_s;

@@ -45,7 +45,8 @@ QString enterPrivateMountNamespace() {
             !writeText("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1"))
             return u"the user namespace's id maps cannot be written"_s;
     }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return why("mount --make-rprivate /");
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return why("mount --make-rprivate /");
     return {};
 #else
     return u"mount namespaces exist on Linux only"_s;
@@ -86,7 +87,8 @@ qint64 freeBytes(const QString& dir) {
 
 QString fillDiskLeaving(const QString& path, qint64 leave) {
 #ifdef Q_OS_LINUX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return why("open filler");
     const QByteArray page(4096, '\0');
     QString error;

@@ -134,12 +134,10 @@ QStringList compareXlrdDumps(const QJsonObject& before, const QJsonObject& after
         const QJsonObject xf = xfs.at(index.toInt()).toObject();
         QJsonObject font = xf[u"font"_s].toObject();
         font.remove(u"index"_s);
-        return QJsonObject{{u"number_format"_s, xf[u"number_format"_s]},
-                           {u"font"_s, font},
-                           {u"alignment"_s, xf[u"alignment"_s]},
-                           {u"borders"_s, xf[u"borders"_s]},
-                           {u"background"_s, xf[u"background"_s]},
-                           {u"protection"_s, xf[u"protection"_s]}};
+        return QJsonObject{
+            {u"number_format"_s, xf[u"number_format"_s]}, {u"font"_s, font},
+            {u"alignment"_s, xf[u"alignment"_s]},         {u"borders"_s, xf[u"borders"_s]},
+            {u"background"_s, xf[u"background"_s]},       {u"protection"_s, xf[u"protection"_s]}};
     };
     for (const QJsonValue& s : before[u"sheets"_s].toArray()) {
         const QString name = s[u"name"_s].toString();
@@ -190,7 +188,8 @@ QStringList compareXlrdDumps(const QJsonObject& before, const QJsonObject& after
             const QJsonObject other = rowsAfter.value(r[u"row"_s].toInt());
             // Rows of the default height (POI: height 0 with the "default height" bit) stay so.
             if (other[u"height"_s] != r[u"height"_s] || other[u"custom_height"_s] != r[u"custom_height"_s] ||
-                other[u"has_default_height"_s] != r[u"has_default_height"_s] || other[u"hidden"_s] != r[u"hidden"_s])
+                other[u"has_default_height"_s] != r[u"has_default_height"_s] ||
+                other[u"hidden"_s] != r[u"hidden"_s])
                 problems << u"%1 row %2 height"_s.arg(name).arg(r[u"row"_s].toInt());
         }
         if (s[u"panes"_s] != t[u"panes"_s]) problems << name + u" panes"_s;
@@ -327,9 +326,11 @@ private slots:
             readWorkbook(fileBytes(dir + u"damaged-excel2016-xf-length-overrun.xls"_s));
         QVERIFY(!overrun.ok());
         QVERIFY2(overrun.error().message.contains(u"поврежд"_s), qPrintable(overrun.error().text()));
-        const Result<SalvagedWorkbook> overrunRead = salvageWorkbook(dir + u"damaged-excel2016-xf-length-overrun.xls"_s);
+        const Result<SalvagedWorkbook> overrunRead =
+            salvageWorkbook(dir + u"damaged-excel2016-xf-length-overrun.xls"_s);
         QVERIFY(overrunRead.ok());
-        QVERIFY2(overrunRead->problems.join(u'\n').contains(u"0x00e0"_s), qPrintable(overrunRead->problems.join(u'\n')));
+        QVERIFY2(overrunRead->problems.join(u'\n').contains(u"0x00e0"_s),
+                 qPrintable(overrunRead->problems.join(u'\n')));
         // A string table claiming more strings than it holds makes the file damaged; a salvage read gives
         // the strings that are there.
         const QString sstFile = dir + u"damaged-excel2003-sst-count-too-high.xls"_s;

@@ -330,7 +330,8 @@ private slots:
 
         const Result<Workbook> strict = readWorkbook(file);
         QVERIFY(!strict.ok());
-        QVERIFY2(strict.error().text().contains(u"B1:E1"_s) && strict.error().text().contains(u"перекрывает"_s),
+        QVERIFY2(strict.error().text().contains(u"B1:E1"_s) &&
+                     strict.error().text().contains(u"перекрывает"_s),
                  qPrintable(strict.error().text()));
 
         QTemporaryDir dir;

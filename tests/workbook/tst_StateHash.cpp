@@ -31,8 +31,9 @@ void fill(Workbook& book) {
     sum.tokens = compileFormula(u"SUM(B2:B3)", CellRef{3, 1}).value();
     sum.cached = CellValue::fromNumber(1.5);
     a.setFormula(3, 1, sum);
-    addConditionalFormat(a, a1(u"B2:B4"),
-                         cellValueRule(ConditionOperator::Equal, u"0", CellRef{1, 1}, quint16(9), {}).value());
+    addConditionalFormat(
+        a, a1(u"B2:B4"),
+        cellValueRule(ConditionOperator::Equal, u"0", CellRef{1, 1}, quint16(9), {}).value());
 }
 
 } // namespace
@@ -58,28 +59,33 @@ private slots:
             first(w).removeCell(1, 1);
             first(w).setNumber(1, 3, 1.5);
         }) << true;
-        QTest::newRow("a format") << Change([=](Workbook& w) { setNumberFormat(first(w), a1(u"A2"), u"d"_s); })
-                                  << true;
+        QTest::newRow("a format") << Change([=](Workbook& w) {
+            setNumberFormat(first(w), a1(u"A2"), u"d"_s);
+        }) << true;
         QTest::newRow("a formula's cached result") << Change([=](Workbook& w) {
             Formula f = *first(w).formula(3, 1);
             f.cached = CellValue::fromNumber(2);
             first(w).setFormula(3, 1, f);
         }) << true;
-        QTest::newRow("a row height") << Change([=](Workbook& w) { first(w).row(5).heightTwips = 400; }) << true;
+        QTest::newRow("a row height")
+            << Change([=](Workbook& w) { first(w).row(5).heightTwips = 400; }) << true;
         QTest::newRow("a column width")
             << Change([=](Workbook& w) { setColumnWidth(first(w), 2, 2, 10.0); }) << true;
         QTest::newRow("a merge") << Change([=](Workbook& w) { merge(first(w), a1(u"A5:B5")); }) << true;
         QTest::newRow("a conditional format")
             << Change([=](Workbook& w) { deleteConditionalFormats(first(w), a1(u"B2:B4")); }) << true;
-        QTest::newRow("frozen panes") << Change([=](Workbook& w) { freezePanes(first(w), CellRef{6, 12}); }) << true;
+        QTest::newRow("frozen panes") << Change([=](Workbook& w) {
+            freezePanes(first(w), CellRef{6, 12});
+        }) << true;
         QTest::newRow("the active sheet") << Change([](Workbook& w) { w.activeSheet = 1; }) << true;
         QTest::newRow("a print area")
             << Change([](Workbook& w) { setPrintArea(w, 0, a1(u"A1:U17")); }) << true;
-        QTest::newRow("a record passed through")
-            << Change([=](Workbook& w) { first(w).records.push_back(RawRecord{0x0809, "x", 0}); }) << true;
+        QTest::newRow("a record passed through") << Change([=](Workbook& w) {
+            first(w).records.push_back(RawRecord{0x0809, "x", 0});
+        }) << true;
         // What leaves the sheet as it was.
-        QTest::newRow("the same number again") << Change([=](Workbook& w) { first(w).setNumber(1, 1, 1.5); })
-                                               << false;
+        QTest::newRow("the same number again")
+            << Change([=](Workbook& w) { first(w).setNumber(1, 1, 1.5); }) << false;
         QTest::newRow("a cell made and removed again") << Change([=](Workbook& w) {
             first(w).setNumber(30, 7, 1);
             first(w).removeCell(30, 7);
@@ -88,13 +94,11 @@ private slots:
             first(w).clearContent(1, 2);
             first(w).setText(1, 2, u"Л-39"_s);
         }) << false;
-        QTest::newRow("a conditional format replaced by the same")
-            << Change([=](Workbook& w) {
-                   replaceConditionalFormat(
-                       first(w), a1(u"B2:B4"),
-                       cellValueRule(ConditionOperator::Equal, u"0", CellRef{1, 1}, quint16(9), {}).value());
-               })
-            << false;
+        QTest::newRow("a conditional format replaced by the same") << Change([=](Workbook& w) {
+            replaceConditionalFormat(
+                first(w), a1(u"B2:B4"),
+                cellValueRule(ConditionOperator::Equal, u"0", CellRef{1, 1}, quint16(9), {}).value());
+        }) << false;
     }
     void everyChangeShows() {
         QFETCH(std::function<void(Workbook&)>, change);

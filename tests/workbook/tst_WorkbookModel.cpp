@@ -129,7 +129,8 @@ private slots:
         const auto pick = [&](int n) { return int(random() % unsigned(n)); };
         const auto randomArea = [&] {
             const int r = pick(300), c = pick(250);
-            const int h = pick(10) == 0 ? 65 + pick(100) : 1 + pick(3); // some taller than the row index keeps
+            const int h =
+                pick(10) == 0 ? 65 + pick(100) : 1 + pick(3); // some taller than the row index keeps
             return CellRange(r, c, std::min(r + h - 1, kMaxRows - 1), std::min(c + pick(4), kMaxColumns - 1));
         };
         for (int round = 0; round < 20; ++round) {

@@ -22,8 +22,10 @@ QFont chartFont() {
 
 void installQtPainting() {
     CliPainting& hooks = cliPainting();
-    hooks.writeRangeToPdf = [](const xls::Worksheet& sheet, const xls::CellRange& range, const QString& pdfPath,
-                               const QString& title) { return writeRangeToPdf(sheet, range, pdfPath, title); };
+    hooks.writeRangeToPdf = [](const xls::Worksheet& sheet, const xls::CellRange& range,
+                               const QString& pdfPath, const QString& title) {
+        return writeRangeToPdf(sheet, range, pdfPath, title);
+    };
     hooks.writeHoursChart = [](const YearHours& hours, const QString& path) {
         return writeHoursChart(hoursChartModel(hours), path, chartFont());
     };

@@ -8,6 +8,7 @@
 #include "logbook/BackupRestore.h"
 #include "logbook/LogbookFile.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -18,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -365,12 +365,14 @@ void FrmSmu::connectHandlers() {
             connect(static_cast<QLineEdit*>(input), &QLineEdit::textChanged, this, [=] { changed(input); });
             break;
         case ControlKind::DropDown:
-            connect(static_cast<QComboBox*>(input), &QComboBox::currentTextChanged, this, [=] { changed(input); });
+            connect(static_cast<QComboBox*>(input), &QComboBox::currentTextChanged, this,
+                    [=] { changed(input); });
             break;
         case ControlKind::Option:
             connect(static_cast<QRadioButton*>(input), &QRadioButton::clicked, this, [=] { changed(input); });
             break;
-        case ControlKind::Result: break; // filled by the calculation, never typed
+        case ControlKind::Result:
+            break; // filled by the calculation, never typed
         }
     }
 
@@ -443,10 +445,18 @@ EntryForm FrmSmu::entryForm() const {
     for (const EntryControl& c : EntryForm::controls()) {
         QWidget* widget = controls_.value(c.name);
         switch (c.kind) {
-        case ControlKind::Text: *f.text(c.name) = static_cast<QLineEdit*>(widget)->text(); break;
-        case ControlKind::Result: *f.result(c.name) = resultOf(static_cast<QLineEdit*>(widget)); break;
-        case ControlKind::DropDown: f.dropDown(c.name)->choose(static_cast<QComboBox*>(widget)->currentText()); break;
-        case ControlKind::Option: *f.option(c.name) = static_cast<QRadioButton*>(widget)->isChecked(); break;
+        case ControlKind::Text:
+            *f.text(c.name) = static_cast<QLineEdit*>(widget)->text();
+            break;
+        case ControlKind::Result:
+            *f.result(c.name) = resultOf(static_cast<QLineEdit*>(widget));
+            break;
+        case ControlKind::DropDown:
+            f.dropDown(c.name)->choose(static_cast<QComboBox*>(widget)->currentText());
+            break;
+        case ControlKind::Option:
+            *f.option(c.name) = static_cast<QRadioButton*>(widget)->isChecked();
+            break;
         }
     }
     f.optForwardCaption = optForward_->text();
@@ -465,12 +475,18 @@ void FrmSmu::setEntryForm(const EntryForm& f) {
     for (const EntryControl& c : EntryForm::controls()) {
         QWidget* widget = controls_.value(c.name);
         switch (c.kind) {
-        case ControlKind::Text: setTextIfChanged(static_cast<QLineEdit*>(widget), *f.text(c.name)); break;
-        case ControlKind::Result: setResult(static_cast<QLineEdit*>(widget), *f.result(c.name)); break;
+        case ControlKind::Text:
+            setTextIfChanged(static_cast<QLineEdit*>(widget), *f.text(c.name));
+            break;
+        case ControlKind::Result:
+            setResult(static_cast<QLineEdit*>(widget), *f.result(c.name));
+            break;
         case ControlKind::DropDown:
             setDropDown(static_cast<QComboBox*>(widget), *f.dropDown(c.name));
             break;
-        case ControlKind::Option: setOption(static_cast<QRadioButton*>(widget), *f.option(c.name)); break;
+        case ControlKind::Option:
+            setOption(static_cast<QRadioButton*>(widget), *f.option(c.name));
+            break;
         }
     }
     optForward_->setText(f.optForwardCaption);

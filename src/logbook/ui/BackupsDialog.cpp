@@ -53,7 +53,8 @@ void BackupsDialog::fill() {
         const BackupListing& b = backups[row];
         const QStringList cells{b.backup.time.toString(u"dd.MM.yyyy HH:mm:ss"_s),
                                 b.flights ? QString::number(*b.flights) : u"не читается"_s,
-                                b.lastFlight.isEmpty() ? u"—"_s : b.lastFlight, QString::number(b.backup.bytes)};
+                                b.lastFlight.isEmpty() ? u"—"_s : b.lastFlight,
+                                QString::number(b.backup.bytes)};
         for (int col = 0; col < cells.size(); ++col) {
             auto* item = new QTableWidgetItem(cells[col]);
             item->setData(Qt::UserRole, b.backup.id);
@@ -70,10 +71,11 @@ void BackupsDialog::restoreSelected() {
     if (selected.isEmpty()) return;
     const QString id = selected.first()->data(Qt::UserRole).toString();
     const QString when = table_->item(selected.first()->row(), 0)->text();
-    if (!dialogs_.askYesNo(kTitle,
-                           u"Восстановить аэротетрадь из копии от %1? Нынешний файл будет сохранён как ещё одна "
-                           u"резервная копия."_s.arg(when),
-                           MessageIcon::Question))
+    if (!dialogs_.askYesNo(
+            kTitle,
+            u"Восстановить аэротетрадь из копии от %1? Нынешний файл будет сохранён как ещё одна "
+            u"резервная копия."_s.arg(when),
+            MessageIcon::Question))
         return;
     const auto restored = restoreBackup(logbookPath_, id);
     if (!restored) {

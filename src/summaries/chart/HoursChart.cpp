@@ -28,7 +28,7 @@ constexpr double kMargin = 1.0;
 constexpr double kBarShare = 0.62;   // of a month's slot
 constexpr double kTickSpacing = 1.8; // the least distance between two ticks
 constexpr int kMostTicks = 10;
-constexpr double kPlotLeast = 6.0;   // the least plot height
+constexpr double kPlotLeast = 6.0; // the least plot height
 
 const QString kAxisCaption = u"часы"_s;
 
@@ -40,8 +40,10 @@ QString legendText(int item) {
 QFont titleFontOf(const QFont& font) {
     QFont title(font);
     title.setBold(true);
-    if (font.pointSizeF() > 0) title.setPointSizeF(font.pointSizeF() * 1.25);
-    else title.setPixelSize(static_cast<int>(std::lround(font.pixelSize() * 1.25)));
+    if (font.pointSizeF() > 0)
+        title.setPointSizeF(font.pointSizeF() * 1.25);
+    else
+        title.setPixelSize(static_cast<int>(std::lround(font.pixelSize() * 1.25)));
     return title;
 }
 
@@ -66,7 +68,8 @@ double tickLabelWidth(const HoursAxis& axis, const QFontMetricsF& fm) {
 }
 
 // Legend items flowed into centred rows no wider than `width`; returns the height taken.
-double layoutLegend(HoursChartLayout& layout, const QFontMetricsF& fm, double left, double top, double width) {
+double layoutLegend(HoursChartLayout& layout, const QFontMetricsF& fm, double left, double top,
+                    double width) {
     const double em = fm.height();
     const double gap = 1.5 * em;
     std::array<double, 3> widths{};
@@ -164,10 +167,12 @@ HoursChartLayout layoutHoursChart(const HoursChartModel& model, const QRectF& ar
     // value written above the tallest bar.
     const double plotTop = y + 1.7 * em;
     const double plotBottom = std::max(plotTop + em, inner.bottom() - 1.3 * em);
-    const int maxSteps = std::clamp(static_cast<int>((plotBottom - plotTop) / (kTickSpacing * em)), 1, kMostTicks);
+    const int maxSteps =
+        std::clamp(static_cast<int>((plotBottom - plotTop) / (kTickSpacing * em)), 1, kMostTicks);
     layout.axis = hoursAxis(model.largestHours(), maxSteps);
     const double labels = tickLabelWidth(layout.axis, fm);
-    layout.plot = QRectF(QPointF(inner.left() + labels + 0.5 * em, plotTop), QPointF(inner.right(), plotBottom));
+    layout.plot =
+        QRectF(QPointF(inner.left() + labels + 0.5 * em, plotTop), QPointF(inner.right(), plotBottom));
     layout.pixelsPerHour = layout.plot.height() / layout.axis.top();
 
     const double slot = layout.plot.width() / 12;
@@ -199,14 +204,16 @@ QSizeF hoursChartMinimumSize(const QFont& font, const QPaintDevice* device) {
     const double em = fm.height();
     double month = 0;
     for (int i = 1; i <= 12; ++i)
-        month = std::max(month, fm.horizontalAdvance(shortMonthName(monthName(u"%1"_s.arg(i, 2, 10, QChar(u'0'))))) + 0.3 * em);
+        month = std::max(month,
+                         fm.horizontalAdvance(shortMonthName(monthName(u"%1"_s.arg(i, 2, 10, QChar(u'0'))))) +
+                             0.3 * em);
     const double ticks = fm.horizontalAdvance(u"0000"_s);
     double legend = 2 * 1.5 * em + 0.9 * em * 2 + 1.6 * em + 3 * 0.4 * em;
     for (int i = 0; i < 3; ++i)
         legend += fm.horizontalAdvance(legendText(i));
-    const double width = std::max({2 * kMargin * em + ticks + 0.5 * em + 12 * month,
-                                   2 * kMargin * em + legend,
-                                   2 * kMargin * em + titleFm.horizontalAdvance(u"Налёт по месяцам, 0000 г."_s)});
+    const double width =
+        std::max({2 * kMargin * em + ticks + 0.5 * em + 12 * month, 2 * kMargin * em + legend,
+                  2 * kMargin * em + titleFm.horizontalAdvance(u"Налёт по месяцам, 0000 г."_s)});
     const double height = 2 * kMargin * em + titleFm.height() + 0.5 * em + em + 0.6 * em + 1.7 * em +
                           kPlotLeast * em + 1.3 * em;
     return {std::ceil(width), std::ceil(height)};
@@ -307,14 +314,16 @@ Status writeHoursChart(const HoursChartModel& model, const QString& path, const 
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return Error{u"Рисунок недоступен: нет графической подсистемы."_s, path};
     if (!isHoursChartFileName(path))
-        return Error{u"Рисунок пишется в файл .png или .pdf, а не «%1»."_s.arg(QFileInfo(path).fileName()), {}};
+        return Error{u"Рисунок пишется в файл .png или .pdf, а не «%1»."_s.arg(QFileInfo(path).fileName()),
+                     {}};
     const auto failed = [&](const QString& why) {
         return Error{u"Не удалось записать рисунок в файл %1."_s.arg(QDir::toNativeSeparators(path)), why};
     };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
     if (QFileInfo(path).suffix().toLower() == u"png") {
-        if (!hoursChartImage(model, QSize(1280, 760), font).save(&file, "PNG")) return failed(file.errorString());
+        if (!hoursChartImage(model, QSize(1280, 760), font).save(&file, "PNG"))
+            return failed(file.errorString());
     } else {
         QPdfWriter writer(&file);
         writer.setTitle(model.title());

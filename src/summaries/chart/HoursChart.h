@@ -27,7 +27,7 @@ inline const QColor kHoursSmuColour{0xC6, 0x28, 0x28};
 // What the chart of the hours shows, in hours: a bar per month of day and night stacked, the time
 // in complex weather as a line.
 struct HoursChartMonth {
-    QString name;      // "Январь"
+    QString name; // "Январь"
     double dayHours = 0;
     double nightHours = 0;
     double smuHours = 0;

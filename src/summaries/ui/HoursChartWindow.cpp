@@ -98,11 +98,11 @@ void HoursChartWindow::reload() {
         night += m.nightDays;
         smu += m.smuDays;
     }
-    QString text = hours->flights() == 0
-                       ? u"За %1 год полётов нет."_s.arg(year)
-                       : u"Полётов: %1; всего %2 (день %3, ночь %4), в СМУ %5."_s.arg(hours->flights())
-                             .arg(durationText(day + night), durationText(day), durationText(night),
-                                  durationText(smu));
+    QString text =
+        hours->flights() == 0
+            ? u"За %1 год полётов нет."_s.arg(year)
+            : u"Полётов: %1; всего %2 (день %3, ночь %4), в СМУ %5."_s.arg(hours->flights())
+                  .arg(durationText(day + night), durationText(day), durationText(night), durationText(smu));
     if (hours->unmarkedFlights > 0)
         text += u" Без отметки «Д» или «Н»: %1 — не входят, как и в итоги."_s.arg(hours->unmarkedFlights);
     lblChart->setText(text);
@@ -112,9 +112,9 @@ void HoursChartWindow::saveChart() {
     if (!picChart->model()) return;
     const QString pdf = u"Документ PDF (*.pdf)"_s;
     QString filter;
-    QString path = QFileDialog::getSaveFileName(this, u"Сохранить рисунок"_s,
-                                                u"Налёт %1.png"_s.arg(spnYear->value()),
-                                                u"Рисунок PNG (*.png);;"_s + pdf, &filter);
+    QString path =
+        QFileDialog::getSaveFileName(this, u"Сохранить рисунок"_s, u"Налёт %1.png"_s.arg(spnYear->value()),
+                                     u"Рисунок PNG (*.png);;"_s + pdf, &filter);
     if (path.isEmpty()) return;
     if (!isHoursChartFileName(path)) path += filter == pdf ? u".pdf"_s : u".png"_s;
     const Status written = writeHoursChart(*picChart->model(), path, picChart->font());

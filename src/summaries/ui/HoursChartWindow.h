@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/Result.h"
-#include "summaries/chart/HoursChart.h"
 #include "summaries/MonthlyHours.h"
+#include "summaries/chart/HoursChart.h"
 
 #include <QDialog>
 #include <QWidget>

@@ -47,7 +47,8 @@ QVBoxLayout* frame(QDialog* dialog, QLabel*& summary, QTableWidget* table) {
 void fitColumns(QTableWidget* table) {
     table->resizeColumnsToContents();
     int width = table->verticalScrollBar()->sizeHint().width() + 2 * table->frameWidth();
-    for (int c = 0; c < table->columnCount(); ++c) width += table->columnWidth(c);
+    for (int c = 0; c < table->columnCount(); ++c)
+        width += table->columnWidth(c);
     table->setMinimumWidth(std::min(width, 1000));
 }
 
@@ -77,10 +78,11 @@ void LogbookCheckWindow::showReport(const LogbookCheckReport& report) {
     }
     fitColumns(table_);
     const QString counted = u"Полётов: %1, месяцев: %2. "_s.arg(report.flights).arg(report.months);
-    summary_->setText(report.problems.empty()
-                          ? counted + u"Ошибок не найдено."_s
-                          : counted + u"Найдено замечаний: %1. Выберите строку, чтобы открыть ячейку в просмотре."_s
-                                          .arg(report.problems.size()));
+    summary_->setText(
+        report.problems.empty()
+            ? counted + u"Ошибок не найдено."_s
+            : counted + u"Найдено замечаний: %1. Выберите строку, чтобы открыть ячейку в просмотре."_s.arg(
+                            report.problems.size()));
 }
 
 void LogbookCheckWindow::showFailure(const QString& message) {
@@ -90,10 +92,14 @@ void LogbookCheckWindow::showFailure(const QString& message) {
 
 QColor currencyStatusColour(CurrencyStatus status) {
     switch (status) {
-    case CurrencyStatus::Never: return QColor(0xE0, 0xE0, 0xE0);
-    case CurrencyStatus::Expired: return QColor(0xF4, 0xB6, 0xB6);
-    case CurrencyStatus::Expiring: return QColor(0xFA, 0xE3, 0x9C);
-    case CurrencyStatus::Valid: return QColor(0xC4, 0xE8, 0xC0);
+    case CurrencyStatus::Never:
+        return QColor(0xE0, 0xE0, 0xE0);
+    case CurrencyStatus::Expired:
+        return QColor(0xF4, 0xB6, 0xB6);
+    case CurrencyStatus::Expiring:
+        return QColor(0xFA, 0xE3, 0x9C);
+    case CurrencyStatus::Valid:
+        return QColor(0xC4, 0xE8, 0xC0);
     }
     return {};
 }
@@ -123,7 +129,8 @@ void CurrencyWindow::showStates(const std::vector<CurrencyState>& states, const 
         }
     }
     fitColumns(table_);
-    summary_->setText(u"На %1, по правилам файла Currency.csv в папке программы."_s.arg(today.toString(u"dd.MM.yyyy"_s)));
+    summary_->setText(
+        u"На %1, по правилам файла Currency.csv в папке программы."_s.arg(today.toString(u"dd.MM.yyyy"_s)));
 }
 
 void CurrencyWindow::showFailure(const QString& message) {

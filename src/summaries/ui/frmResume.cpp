@@ -3,15 +3,15 @@
 #include "base/MainWindowControl.h"
 #include "gui/HelpWindow.h"
 #include "gui/QtUserDialogs.h"
-#include "gui/WidgetProgress.h"
 #include "gui/TextFit.h"
+#include "gui/WidgetProgress.h"
 #include "logbook/EnsureLogbook.h"
 #include "summaries/TotalsRun.h"
 #include "summaries/ui/TotalsPrinting.h"
 #include "workbook/model/Workbook.h"
 
-#include <QCloseEvent>
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>

@@ -78,7 +78,8 @@ frmSquadron::frmSquadron(UserDialogs& dialogs, QWidget* parent) : QDialog(parent
     }
     optCurMonth->setChecked(true);
     auto* periodRow = new QHBoxLayout(fraPeriod);
-    for (QWidget* w : std::initializer_list<QWidget*>{optCurMonth, optLastMonth, optCurYear, optLastYear, optPeriod, txtC})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{optCurMonth, optLastMonth, optCurYear, optLastYear, optPeriod, txtC})
         periodRow->addWidget(w);
     periodRow->addWidget(new QLabel(u"по"_s, fraPeriod));
     periodRow->addWidget(txtPo);
@@ -143,10 +144,14 @@ void frmSquadron::setFolder(const QString& folder) {
 
 PeriodChoice frmSquadron::periodChoice() const {
     PeriodChoice choice;
-    if (optLastMonth->isChecked()) choice.option = PeriodOption::LastMonth;
-    else if (optCurYear->isChecked()) choice.option = PeriodOption::CurrentYear;
-    else if (optLastYear->isChecked()) choice.option = PeriodOption::LastYear;
-    else if (optPeriod->isChecked()) choice = {PeriodOption::FreePeriod, txtC->text(), txtPo->text()};
+    if (optLastMonth->isChecked())
+        choice.option = PeriodOption::LastMonth;
+    else if (optCurYear->isChecked())
+        choice.option = PeriodOption::CurrentYear;
+    else if (optLastYear->isChecked())
+        choice.option = PeriodOption::LastYear;
+    else if (optPeriod->isChecked())
+        choice = {PeriodOption::FreePeriod, txtC->text(), txtPo->text()};
     return choice;
 }
 
@@ -186,8 +191,9 @@ void frmSquadron::showSummary(const SquadronSummary& summary) {
         lstPilots->setItem(row, 0, new QTableWidgetItem(name));
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const double value = columns[c].value(figures);
-            lstPilots->setItem(row, static_cast<int>(c) + 1,
-                               figureItem(columns[c].duration ? squadronDurationText(value) : QString::number(value)));
+            lstPilots->setItem(
+                row, static_cast<int>(c) + 1,
+                figureItem(columns[c].duration ? squadronDurationText(value) : QString::number(value)));
         }
         if (!bold) return;
         for (int c = 0; c < lstPilots->columnCount(); ++c) {
@@ -220,15 +226,17 @@ void frmSquadron::cmdSave_Click() {
     if (!summary_ || summary_->pilots.empty()) return;
     // Beside the folder rather than in it: a summary among the logbooks would be read as one next time.
     const QDir folder(QDir::fromNativeSeparators(txtFolder->text().trimmed()));
-    const QString suggested = QFileInfo(folder.absolutePath()).dir().filePath(u"Сводка "_s + folder.dirName() + u".xls"_s);
+    const QString suggested =
+        QFileInfo(folder.absolutePath()).dir().filePath(u"Сводка "_s + folder.dirName() + u".xls"_s);
     QString path = chooseSummaryFile(suggested);
     if (path.isEmpty()) return;
     if (!path.endsWith(u".xls"_s, Qt::CaseInsensitive)) path += u".xls"_s;
     if (const auto logbooks = squadronLogbooks({folder.path()}); logbooks) {
         for (const QString& logbook : logbooks.value())
             if (QFileInfo(logbook).absoluteFilePath() == QFileInfo(path).absoluteFilePath()) {
-                dialogs_.tell(kTitle, u"Файл %1 — аэротетрадь лётчика; сводку сохраните в другой файл."_s.arg(
-                                          QDir::toNativeSeparators(path)),
+                dialogs_.tell(kTitle,
+                              u"Файл %1 — аэротетрадь лётчика; сводку сохраните в другой файл."_s.arg(
+                                  QDir::toNativeSeparators(path)),
                               MessageIcon::Exclamation);
                 return;
             }

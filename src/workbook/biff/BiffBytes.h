@@ -126,7 +126,8 @@ private:
     // is built from many small fields, and QByteArray::append is slow for a few bytes.
     char* grow(qsizetype n) {
         const qsizetype at = out_.size();
-        if (at + n > out_.capacity()) out_.reserve(std::max(at + n, out_.capacity() + out_.capacity() / 2 + 64));
+        if (at + n > out_.capacity())
+            out_.reserve(std::max(at + n, out_.capacity() + out_.capacity() / 2 + 64));
         out_.resize(at + n);
         return out_.data() + at;
     }

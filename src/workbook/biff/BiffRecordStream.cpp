@@ -7,8 +7,9 @@ using namespace Qt::StringLiterals;
 namespace skyledger::xls {
 
 void throwRecordTooShort(qsizetype needed, qsizetype pos, qsizetype size) {
-    throw BiffError(u"запись короче, чем нужно: нужно %1 байт с позиции %2, в записи %3"_s.arg(needed).arg(pos).arg(
-        size));
+    throw BiffError(
+        u"запись короче, чем нужно: нужно %1 байт с позиции %2, в записи %3"_s.arg(needed).arg(pos).arg(
+            size));
 }
 
 BiffRecordStream::BiffRecordStream(QByteArrayView stream, qsizetype start) : stream_(stream), pos_(start) {}

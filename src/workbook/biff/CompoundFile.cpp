@@ -238,7 +238,8 @@ private:
     // otherwise the chain is read to its end.
     // With `inPlace`, a chain whose sectors follow each other in the file is not copied: the
     // result points into the file's bytes (which the CompoundFile keeps).
-    QByteArray readChain(quint32 start, std::optional<quint64> size, const QString& name, bool inPlace = false) {
+    QByteArray readChain(quint32 start, std::optional<quint64> size, const QString& name,
+                         bool inPlace = false) {
         const int chain = claims_.newChain(name);
         QByteArray out;
         // While the sectors follow each other nothing is copied: `run` is where they began.

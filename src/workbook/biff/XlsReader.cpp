@@ -576,7 +576,8 @@ private:
         sheet.visibility = entry.state;
         sheet.sheetType = entry.type;
         if (entry.offset >= quint32(stream_.size())) {
-            flaw(u"данные листа «%1» указаны по смещению %2, за концом потока книги (%3 байт)"_s.arg(entry.name)
+            flaw(u"данные листа «%1» указаны по смещению %2, за концом потока книги (%3 байт)"_s
+                     .arg(entry.name)
                      .arg(entry.offset)
                      .arg(stream_.size()));
             return std::nullopt;
@@ -630,7 +631,8 @@ private:
         return std::nullopt;
     }
 
-    std::optional<qsizetype> keepWholeSubstream(Worksheet& sheet, const BiffRecord& bof, BiffRecordStream& records) {
+    std::optional<qsizetype> keepWholeSubstream(Worksheet& sheet, const BiffRecord& bof,
+                                                BiffRecordStream& records) {
         auto keep = [&sheet](const BiffRecord& r) {
             sheet.records.push_back(
                 RawRecord{r.type, QByteArray(r.data.data(), r.data.size()), anchor::WholeSubstream});
@@ -738,7 +740,8 @@ private:
         void checkCell(int row, int firstCol, int lastCol) {
             if (firstCol > lastCol) throw BiffError(u"запись ячеек без ячеек"_s);
             if (lastCol >= kMaxColumns)
-                throw BiffError(u"ячейка %1 за последним столбцом листа"_s.arg(cellAddress(row, kMaxColumns - 1)));
+                throw BiffError(
+                    u"ячейка %1 за последним столбцом листа"_s.arg(cellAddress(row, kMaxColumns - 1)));
             if (dims_ && (row < dims_->firstRow || row > dims_->lastRow || firstCol < dims_->firstCol ||
                           lastCol > dims_->lastCol))
                 throw BiffError(u"ячейка %1 вне размеров листа, объявленных записью DIMENSIONS"_s.arg(
@@ -750,7 +753,8 @@ private:
                 // Gnumeric leaves out the ROW records of plain rows (a block may have none), so a cell's
                 // row need not have one; but it never lies above the rows of its block.
                 if (inBlock_ && row < blockRows_.front())
-                    throw BiffError(u"ячейка %1 вне блока строк, в котором записана"_s.arg(cellAddress(row, firstCol)));
+                    throw BiffError(
+                        u"ячейка %1 вне блока строк, в котором записана"_s.arg(cellAddress(row, firstCol)));
                 if (lastCell_ && std::pair(row, firstCol) <= *lastCell_)
                     throw BiffError(u"ячейка %1 записана после ячейки %2, не по порядку"_s.arg(
                         cellAddress(row, firstCol), cellAddress(lastCell_->first, lastCell_->second)));
@@ -779,14 +783,16 @@ private:
             ++dbCells_;
             ByteReader in(r.data);
             const quint32 back = in.u32();
-            if (in.remaining() % 2 != 0) throw BiffError(u"запись DBCELL неверной длины %1"_s.arg(r.data.size()));
+            if (in.remaining() % 2 != 0)
+                throw BiffError(u"запись DBCELL неверной длины %1"_s.arg(r.data.size()));
             if (!inBlock_) return; // Excel writes one for a block of rows without ROW records too
             inBlock_ = false;
             lastCell_.reset();
             if (r.offset - qsizetype(back) != blockStart_)
-                throw BiffError(u"индекс блока строк (DBCELL) указывает на смещение %1, а блок начинается на %2"_s
-                                    .arg(r.offset - qsizetype(back))
-                                    .arg(blockStart_));
+                throw BiffError(
+                    u"индекс блока строк (DBCELL) указывает на смещение %1, а блок начинается на %2"_s
+                        .arg(r.offset - qsizetype(back))
+                        .arg(blockStart_));
             if (blockRows_.size() > 32 || !std::is_sorted(blockRows_.begin(), blockRows_.end()) ||
                 std::adjacent_find(blockRows_.begin(), blockRows_.end()) != blockRows_.end())
                 throw BiffError(u"записи ROW блока строк не идут по возрастанию (строки %1…%2)"_s
@@ -1246,8 +1252,9 @@ private:
         void readMerges(ByteReader& in, qsizetype offset) {
             const quint16 count = in.u16();
             if (in.remaining() != 8 * qsizetype(count))
-                throw BiffError(u"запись MERGEDCELLS объявляет %1 областей, а её длина %2 байт"_s.arg(count).arg(
-                    in.size()));
+                throw BiffError(
+                    u"запись MERGEDCELLS объявляет %1 областей, а её длина %2 байт"_s.arg(count).arg(
+                        in.size()));
             // The length is checked: the areas are read straight from the body.
             const auto* field = reinterpret_cast<const uchar*>(in.rest().data());
             const auto next = [&field] {
@@ -1262,11 +1269,12 @@ private:
                 area.firstCol = next();
                 area.lastCol = next();
                 if (!area.isValid())
-                    throw BiffError(u"объединённая область №%1 (строки %2–%3, столбцы %4–%5) неверна"_s.arg(i + 1)
-                                        .arg(area.firstRow + 1)
-                                        .arg(area.lastRow + 1)
-                                        .arg(area.firstCol + 1)
-                                        .arg(area.lastCol + 1));
+                    throw BiffError(
+                        u"объединённая область №%1 (строки %2–%3, столбцы %4–%5) неверна"_s.arg(i + 1)
+                            .arg(area.firstRow + 1)
+                            .arg(area.lastRow + 1)
+                            .arg(area.firstCol + 1)
+                            .arg(area.lastCol + 1));
                 if (area.isSingleCell()) continue;
                 sheet_.merges.stage(area);
                 if (mergeRecords_.empty() || mergeRecords_.back().second != offset)
@@ -1553,17 +1561,19 @@ Result<Workbook> readBook(FileBytes fileBytes, QStringList* problems) {
 Result<FileBytes> readWorkbookFile(const QString& path) {
     const QFileInfo info(path);
     const QString name = QDir::toNativeSeparators(path);
-    if (!info.exists()) return Error{u"Не удаётся открыть файл книги «%1»: такого файла нет."_s.arg(name), {}};
+    if (!info.exists())
+        return Error{u"Не удаётся открыть файл книги «%1»: такого файла нет."_s.arg(name), {}};
     if (info.isDir()) return Error{u"«%1» — папка, а не файл книги."_s.arg(name), {}};
     if (!info.isFile())
-        return Error{u"«%1» — не обычный файл (устройство, канал или сокет), книгу из него не прочитать."_s.arg(name),
-                     {}};
+        return Error{
+            u"«%1» — не обычный файл (устройство, канал или сокет), книгу из него не прочитать."_s.arg(name),
+            {}};
     if (info.size() > kMaxWorkbookFileBytes)
-        return Error{u"Файл «%1» слишком велик для книги Excel 97–2003: %2 МБ, допустимо не больше %3 МБ."_s
-                         .arg(name)
-                         .arg(info.size() / (1024 * 1024))
-                         .arg(kMaxWorkbookFileBytes / (1024 * 1024)),
-                     {}};
+        return Error{
+            u"Файл «%1» слишком велик для книги Excel 97–2003: %2 МБ, допустимо не больше %3 МБ."_s.arg(name)
+                .arg(info.size() / (1024 * 1024))
+                .arg(kMaxWorkbookFileBytes / (1024 * 1024)),
+            {}};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Error{u"Не удаётся открыть файл книги «%1»."_s.arg(name), file.errorString()};

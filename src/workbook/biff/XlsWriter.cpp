@@ -411,8 +411,9 @@ private:
     static QByteArray fontRecord(const Font& font) {
         return body([&](ByteWriter& w) {
             w.u16(font.heightTwips);
-            w.u16((font.boldFlag ? 0x01 : 0) | (font.italic ? 0x02 : 0) | (font.strike ? 0x08 : 0) | (font.outline ? 0x10 : 0) |
-                  (font.shadow ? 0x20 : 0) | (font.condense ? 0x40 : 0) | (font.extend ? 0x80 : 0));
+            w.u16((font.boldFlag ? 0x01 : 0) | (font.italic ? 0x02 : 0) | (font.strike ? 0x08 : 0) |
+                  (font.outline ? 0x10 : 0) | (font.shadow ? 0x20 : 0) | (font.condense ? 0x40 : 0) |
+                  (font.extend ? 0x80 : 0));
             w.u16(font.colorIndex);
             w.u16(font.weight);
             w.u16(unsigned(font.escapement));

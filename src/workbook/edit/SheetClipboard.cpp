@@ -118,7 +118,8 @@ void pasteBlock(Worksheet& sheet, const CopiedBlock& block, CellRef at) {
     const auto widen = [&](int r) {
         if (r == widenedRow) return;
         widenedRow = r;
-        sheet.reserveCells(r, std::max(at.col + block.columnCount, static_cast<int>(sheet.rowCells(r).size())));
+        sheet.reserveCells(r,
+                           std::max(at.col + block.columnCount, static_cast<int>(sheet.rowCells(r).size())));
     };
     for (const CopiedCell& copied : block.cells) {
         const int r = at.row + copied.rowOffset;

@@ -455,7 +455,8 @@ QString formatValue(const CellValue& value, QStringView numberFormat, bool date1
     const double v = value.number;
     // Built-in format 14 (and the East Asian locale dates) follow the system's short date; ours is
     // dd.mm.yyyy.
-    if (const QString plain = stripBrackets(numberFormat.toString()); plain == u"m/d/yy" || plain == u"m/d/yyyy")
+    if (const QString plain = stripBrackets(numberFormat.toString());
+        plain == u"m/d/yy" || plain == u"m/d/yyyy")
         return formatDateTime(v, u"dd.mm.yyyy"_s, date1904);
     const auto sections = splitSections(numberFormat);
     QString section = sections.front();

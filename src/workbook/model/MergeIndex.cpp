@@ -14,7 +14,8 @@ std::pair<const quint32*, const quint32*> MergeIndex::rowRun(int r) const {
 // A row's run is kept in order of first column. The areas on one row never overlap, so the run is
 // in order of last column too: an area or a cell is placed among them by a binary search.
 const quint32* MergeIndex::firstAtOrRight(const quint32* begin, const quint32* end, int col) const {
-    return std::lower_bound(begin, end, col, [this](quint32 slot, int c) { return slots_[slot].firstCol < c; });
+    return std::lower_bound(begin, end, col,
+                            [this](quint32 slot, int c) { return slots_[slot].firstCol < c; });
 }
 
 template <typename F> void MergeIndex::forEachCandidate(int firstRow, int lastRow, F&& f) const {
@@ -117,7 +118,9 @@ void MergeIndex::rebuild() {
             rowSlots_[next[size_t(r)]++] = slot;
     }
     // A file lists a row's areas mostly left to right: then each run is in order already.
-    const auto byFirstColumn = [this](quint32 x, quint32 y) { return slots_[x].firstCol < slots_[y].firstCol; };
+    const auto byFirstColumn = [this](quint32 x, quint32 y) {
+        return slots_[x].firstCol < slots_[y].firstCol;
+    };
     for (size_t r = 0; r + 1 < rowStart_.size(); ++r) {
         const auto begin = rowSlots_.begin() + rowStart_[r];
         const auto end = rowSlots_.begin() + rowStart_[r + 1];

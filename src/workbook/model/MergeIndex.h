@@ -76,7 +76,8 @@ private:
         CellRange range() const { return CellRange(firstRow, firstCol, lastRow, lastCol); }
         int rowCount() const { return lastRow - firstRow + 1; }
         bool intersects(const CellRange& r) const {
-            return firstRow <= r.lastRow && r.firstRow <= lastRow && firstCol <= r.lastCol && r.firstCol <= lastCol;
+            return firstRow <= r.lastRow && r.firstRow <= lastRow && firstCol <= r.lastCol &&
+                   r.firstCol <= lastCol;
         }
     };
     static_assert(sizeof(Area) == 8);

@@ -187,7 +187,8 @@ void addSheetContents(StateHasher& h, const Worksheet& sheet) {
     for (int r = 0; r < sheet.rowCount(); ++r) {
         const RowInfo* info = sheet.rowInfo(r);
         const std::vector<Cell>& cells = sheet.rowCells(r);
-        const bool hasCells = std::any_of(cells.begin(), cells.end(), [](const Cell& c) { return c.exists(); });
+        const bool hasCells =
+            std::any_of(cells.begin(), cells.end(), [](const Cell& c) { return c.exists(); });
         const bool hasSettings = info && !sameRowInfo(*info, plain);
         if (!hasCells && !hasSettings) continue;
         h.add(r);

@@ -421,7 +421,8 @@ void fitTextInto(QPainter& p, const QRectF& rect, int flags, const QString& text
     for (double factor = 1.0;; factor *= kStep) {
         font.setPointSizeF(std::max(0.5, points * std::max(factor, kSmallest)));
         const QRectF needed = QFontMetricsF(font, p.device()).boundingRect(rect, flags, text);
-        if ((needed.height() <= rect.height() + 0.5 && needed.width() <= rect.width() + 0.5) || factor <= kSmallest)
+        if ((needed.height() <= rect.height() + 0.5 && needed.width() <= rect.width() + 0.5) ||
+            factor <= kSmallest)
             break;
     }
     p.setFont(font);

@@ -232,7 +232,11 @@ private slots:
             [&] { type(u"txtTpolMin"_s, u"30"_s); },
             [&] { type(u"txtHv"_s, u"2000"_s); },
             [&] { type(u"txtPol"_s, u"2"_s); },
-            [&] { edit(u"txtDate"_s)->setFocus(); QTest::keyClick(edit(u"txtDate"_s), Qt::Key_Backspace); QTest::keyClicks(edit(u"txtDate"_s), u"5"_s); },
+            [&] {
+                edit(u"txtDate"_s)->setFocus();
+                QTest::keyClick(edit(u"txtDate"_s), Qt::Key_Backspace);
+                QTest::keyClicks(edit(u"txtDate"_s), u"5"_s);
+            },
             [&] { QTest::mouseClick(child<QRadioButton>(u"optNSMU"_s), Qt::LeftButton); },
             [&] { QTest::mouseClick(child<QRadioButton>(u"optTeacher"_s), Qt::LeftButton); },
             [&] { child<QComboBox>(u"cboSys"_s)->setCurrentIndex(1); },

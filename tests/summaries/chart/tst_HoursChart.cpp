@@ -90,11 +90,13 @@ void tst_HoursChart::barsAndLineAreTheMonthsHours() {
         QVERIFY2(near(layout.dayBars[i].height() / pph, expected[i].day / 60.0), month.constData());
         QVERIFY2(near(layout.nightBars[i].bottom(), layout.dayBars[i].top()), month.constData());
         QVERIFY2(near(layout.nightBars[i].height() / pph, expected[i].night / 60.0), month.constData());
-        QVERIFY2(near((layout.plot.bottom() - layout.smuPoints[i].y()) / pph, expected[i].smu / 60.0), month.constData());
+        QVERIFY2(near((layout.plot.bottom() - layout.smuPoints[i].y()) / pph, expected[i].smu / 60.0),
+                 month.constData());
         QVERIFY2(layout.plot.contains(layout.nightBars[i].topLeft()), month.constData());
         // Bars in month order, each within its twelfth of the plot.
         QVERIFY2(near(layout.smuPoints[i].x(), layout.dayBars[i].center().x()), month.constData());
-        QVERIFY2(near(layout.smuPoints[i].x(), layout.plot.left() + layout.plot.width() * (i + 0.5) / 12), month.constData());
+        QVERIFY2(near(layout.smuPoints[i].x(), layout.plot.left() + layout.plot.width() * (i + 0.5) / 12),
+                 month.constData());
     }
 }
 
@@ -112,7 +114,8 @@ void tst_HoursChart::paintedPixelsFollowTheLayout() {
     QVERIFY(sameColour(image.pixel(between.toPoint()), kHoursSmuColour));
     // An empty month has no bar: white above its axis line.
     const size_t april = 3;
-    const QPoint aboveAxis(qRound(layout.smuPoints[april].x()), qRound(layout.plot.bottom() - layout.plot.height() / 2));
+    const QPoint aboveAxis(qRound(layout.smuPoints[april].x()),
+                           qRound(layout.plot.bottom() - layout.plot.height() / 2));
     QVERIFY(sameColour(image.pixel(aboveAxis), Qt::white));
 }
 
@@ -141,14 +144,16 @@ void tst_HoursChart::textsFitAnyFont() {
         QVERIFY2(area.contains(layout.plot), where.constData());
         for (size_t i = 0; i < 12; ++i) {
             const QString name = layout.shortMonthNames ? model.months[i].name.left(3) : model.months[i].name;
-            QVERIFY2(fm.horizontalAdvance(name) <= layout.monthLabelRects[i].width(), (where + " " + name.toUtf8()).constData());
+            QVERIFY2(fm.horizontalAdvance(name) <= layout.monthLabelRects[i].width(),
+                     (where + " " + name.toUtf8()).constData());
             QVERIFY2(area.contains(layout.monthLabelRects[i]), where.constData());
         }
         for (size_t i = 0; i < 3; ++i) {
             QVERIFY2(area.contains(layout.legend[i].text), where.constData());
             QVERIFY2(layout.legend[i].text.bottom() <= layout.axisCaption.top(), where.constData());
             for (size_t j = i + 1; j < 3; ++j)
-                QVERIFY2(!layout.legend[i].text.united(layout.legend[i].swatch)
+                QVERIFY2(!layout.legend[i]
+                              .text.united(layout.legend[i].swatch)
                               .intersects(layout.legend[j].text.united(layout.legend[j].swatch)),
                          where.constData());
         }

@@ -1,9 +1,9 @@
 // "Налёт по месяцам": opened from the main window on the program folder's logbook, a year chosen,
 // the figures and refusals said on its line, and the picture shown.
+#include "logbook/LogbookGrid.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmGlavnaja.h"
 #include "summaries/ui/HoursChartWindow.h"
-#include "logbook/LogbookGrid.h"
 #include "support/GeneratedLogbook.h"
 #include "support/HoursFixture.h"
 #include "support/ModalCatcher.h"
@@ -49,7 +49,8 @@ void tst_HoursChartWindow::openedFromTheMainMenuOnTheLogbook() {
     QCOMPARE(window->yearBox()->value(), 2025);
     QVERIFY(window->view()->model());
     QCOMPARE(window->view()->model()->months[5].dayHours, 30.0);
-    QVERIFY2(window->summaryLine()->text().contains(u"Полётов: 18; всего 36:25"_s), qPrintable(window->summaryLine()->text()));
+    QVERIFY2(window->summaryLine()->text().contains(u"Полётов: 18; всего 36:25"_s),
+             qPrintable(window->summaryLine()->text()));
     QVERIFY(window->summaryLine()->text().contains(u"Без отметки «Д» или «Н»: 1"_s));
     QVERIFY(window->view()->width() >= window->view()->minimumSizeHint().width());
 
@@ -66,8 +67,8 @@ void tst_HoursChartWindow::openedFromTheMainMenuOnTheLogbook() {
 
 void tst_HoursChartWindow::missingLogbookIsSaid() {
     QTemporaryDir dir;
-    HoursChartWindow window([&](int year) { return yearHoursOfLogbook(dir.filePath(u"Skyledger.xls"_s), year); },
-                            2025);
+    HoursChartWindow window(
+        [&](int year) { return yearHoursOfLogbook(dir.filePath(u"Skyledger.xls"_s), year); }, 2025);
     window.reload();
     QVERIFY(!window.view()->model());
     QVERIFY(window.summaryLine()->text().contains(u"ещё нет"_s));

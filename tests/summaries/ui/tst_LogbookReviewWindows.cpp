@@ -100,10 +100,12 @@ private slots:
         QCOMPARE(table->rowCount(), 3);
         const QStringList expected{u"Ночью|24.09.04|24.12.04|просрочен"_s, u"В облаках|—|—|не выполнялся"_s,
                                    u"Л-39|24.09.04|24.09.05|действует"_s};
-        const CurrencyStatus statuses[] = {CurrencyStatus::Expired, CurrencyStatus::Never, CurrencyStatus::Valid};
+        const CurrencyStatus statuses[] = {CurrencyStatus::Expired, CurrencyStatus::Never,
+                                           CurrencyStatus::Valid};
         for (int r = 0; r < 3; ++r) {
             QStringList cells;
-            for (int c = 0; c < 4; ++c) cells << table->item(r, c)->text();
+            for (int c = 0; c < 4; ++c)
+                cells << table->item(r, c)->text();
             QCOMPARE(cells.join(u'|'), expected[r]);
             QCOMPARE(table->item(r, 0)->background().color(), currencyStatusColour(statuses[r]));
         }
@@ -117,7 +119,8 @@ private slots:
         WindowRegistry windows;
         frmGlavnaja main(state, windows, dir.path());
         main.show();
-        QVERIFY2(main.currencyLine()->text().contains(u"строка 2"_s), qPrintable(main.currencyLine()->text()));
+        QVERIFY2(main.currencyLine()->text().contains(u"строка 2"_s),
+                 qPrintable(main.currencyLine()->text()));
     }
 };
 

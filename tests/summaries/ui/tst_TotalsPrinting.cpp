@@ -1,10 +1,10 @@
 // `skyledger-cli totals` in-process: the text and JSON reports, and printing the totals to a PDF.
-#include "summaries/ui/TotalsPrinting.h"
 #include "base/UserDialogs.h"
-#include "workbook/biff/XlsReader.h"
-#include "workbook/model/Workbook.h"
+#include "summaries/ui/TotalsPrinting.h"
 #include "support/CliRunner.h"
 #include "support/TotalsFixture.h"
+#include "workbook/biff/XlsReader.h"
+#include "workbook/model/Workbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,7 +101,8 @@ void tst_TotalsPrinting::printsThePageToPdf() {
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains(u"Включите принтер."_s));
     QVERIFY(QFile::exists(pdf));
-    QVERIFY2(run.out.contains(u"Итоги сохранены в файл "_s + QDir::toNativeSeparators(pdf)), qPrintable(run.out));
+    QVERIFY2(run.out.contains(u"Итоги сохранены в файл "_s + QDir::toNativeSeparators(pdf)),
+             qPrintable(run.out));
     if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
         QSKIP("pdftoppm (poppler-utils) is not installed");
     QProcess p;
@@ -151,7 +152,8 @@ void tst_TotalsPrinting::savedPdfTellsWhereItIs() {
     ScriptedDialogs dialogs;
     dialogs.yesNoAnswers = {true};
     const QString pdf = dir.filePath(u"Итоги.pdf"_s);
-    QVERIFY(printTotalsOnDefaultPrinter(*book->sheet(u"Лист4"_s), dialogs, nullptr, [&](QWidget*) { return pdf; }));
+    QVERIFY(printTotalsOnDefaultPrinter(*book->sheet(u"Лист4"_s), dialogs, nullptr,
+                                        [&](QWidget*) { return pdf; }));
     QVERIFY(QFile::exists(pdf));
     const auto messages = dialogs.messages();
     QCOMPARE(messages.size(), 1);
@@ -161,7 +163,8 @@ void tst_TotalsPrinting::savedPdfTellsWhereItIs() {
     // Cancelled: nothing written, nothing told.
     ScriptedDialogs cancelled;
     cancelled.yesNoAnswers = {true};
-    QVERIFY(printTotalsOnDefaultPrinter(*book->sheet(u"Лист4"_s), cancelled, nullptr, [](QWidget*) { return QString(); }));
+    QVERIFY(printTotalsOnDefaultPrinter(*book->sheet(u"Лист4"_s), cancelled, nullptr,
+                                        [](QWidget*) { return QString(); }));
     QVERIFY(cancelled.messages().isEmpty());
 }
 

@@ -93,9 +93,11 @@ void tst_frmResume::layoutOrder() {
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     form.show();
     QTest::mouseClick(child<QRadioButton>(&form, u"optPeriod"_s), Qt::LeftButton);
-    auto at = [&](const char16_t* name) { return child<QWidget>(&form, QString::fromUtf16(name))->geometry(); };
-    const QList<QRect> column = {at(u"optCurMonthSum"), at(u"optLastMonth"), at(u"optCurYear"),
-                                 at(u"optLastYear"),    at(u"optPeriod"),    at(u"lblEtention"),
+    auto at = [&](const char16_t* name) {
+        return child<QWidget>(&form, QString::fromUtf16(name))->geometry();
+    };
+    const QList<QRect> column = {at(u"optCurMonthSum"), at(u"optLastMonth"),    at(u"optCurYear"),
+                                 at(u"optLastYear"),    at(u"optPeriod"),       at(u"lblEtention"),
                                  at(u"cmdHelp"),        at(u"lblCurOperation"), at(u"GrooveProgress1")};
     for (qsizetype i = 1; i < column.size(); ++i)
         QVERIFY2(column[i].top() >= column[i - 1].bottom(), qPrintable(QString::number(i)));
@@ -207,7 +209,8 @@ void tst_frmResume::helpOpensTheTotalsPage() {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(u"Help"_s));
     QVERIFY(QFile::copy(test::sourceDir() + u"/data/Help/topics.map"_s, dir.filePath(u"Help/topics.map"_s)));
-    QVERIFY(QFile::copy(test::sourceDir() + u"/data/Help/totals.html"_s, dir.filePath(u"Help/totals.html"_s)));
+    QVERIFY(
+        QFile::copy(test::sourceDir() + u"/data/Help/totals.html"_s, dir.filePath(u"Help/totals.html"_s)));
     SharedState state;
     RecordingMainWindow main;
     frmResume form(state, dir.path(), main);
