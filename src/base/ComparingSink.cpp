@@ -22,7 +22,7 @@ constexpr qint64 kJoinGap = 4096;
 
 } // namespace
 
-ComparingSink::ComparingSink(ByteSink& target, FileBytes old, std::function<void()> afterCopyingOld,
+ComparingSink::ComparingSink(ByteSink& target, QByteArray old, std::function<void()> afterCopyingOld,
                              int oldFile)
     : target_(target), old_(std::move(old)), afterCopyingOld_(std::move(afterCopyingOld)), oldFile_(oldFile),
       holding_(!old_.isEmpty() && target_.size() == 0) {
@@ -47,7 +47,8 @@ void ComparingSink::copyCompared() {
         if (copiedTo_ >= limit && copyStop_) return;
         lock.unlock();
         const qint64 n = std::min(kStep, limit - copiedTo_);
-        const Status written = target_.appendFileRange(oldFile_, copiedTo_, old_.view().sliced(copiedTo_, n));
+        const Status written =
+            target_.appendFileRange(oldFile_, copiedTo_, QByteArrayView(old_).sliced(copiedTo_, n));
         lock.lock();
         if (!written) {
             copyFailed_ = written.error();
@@ -90,7 +91,6 @@ Status ComparingSink::append(QByteArrayView bytes) {
             allowCopyTo(std::min<qint64>(size_, old_.size()));
         }
     }
-    releaseOldBefore(std::min<qint64>(size_, old_.size()));
     return Status::success();
 }
 
@@ -106,7 +106,7 @@ Status ComparingSink::writeAt(qint64 offset, QByteArrayView bytes) {
 }
 
 bool ComparingSink::sameAsOld() const {
-    return !gaveUp_ && differing_.empty() && size_ == old_.size() && !old_.changedWhileRead();
+    return !gaveUp_ && differing_.empty() && size_ == old_.size();
 }
 
 Status ComparingSink::finish() {
@@ -137,7 +137,7 @@ void ComparingSink::holdDiffering(qint64 offset, QByteArrayView bytes) {
         // were found to equal.)
         const bool gapInOld = lastEnd >= offset || offset <= old_.size();
         if (last && begin >= lastEnd && begin - lastEnd <= kJoinGap && gapInOld) {
-            if (lastEnd < offset) last->bytes.append(old_.view().sliced(lastEnd, offset - lastEnd));
+            if (lastEnd < offset) last->bytes.append(QByteArrayView(old_).sliced(lastEnd, offset - lastEnd));
             const qint64 from = std::max(lastEnd, offset);
             last->bytes.append(bytes.sliced(from - offset, stop - from));
             heldBytes_ += stop - lastEnd;
@@ -172,17 +172,9 @@ Status ComparingSink::copyOldAndHeld() {
     gaveUp_ = true;
     differing_.clear();
     differing_.shrink_to_fit();
-    old_ = FileBytes();
+    old_ = QByteArray();
     if (afterCopyingOld_) afterCopyingOld_();
     return Status::success();
-}
-
-void ComparingSink::releaseOldBefore(qint64 end) {
-    constexpr qint64 kReleaseStep = 256 << 10;
-    // Mapped pages let go are read from the file again when a field further back is compared.
-    if (old_.isMapped() && end - releasedTo_ >= kReleaseStep &&
-        old_.release(old_.view().sliced(releasedTo_, end - releasedTo_)))
-        releasedTo_ = end;
 }
 
 void ComparingSink::compare(qint64 offset, QByteArrayView bytes) {
@@ -203,9 +195,8 @@ void ComparingSink::compare(qint64 offset, QByteArrayView bytes) {
     size_t place = size_t(at - differing_.begin()) + (!kept.empty() && kept.front().end == offset ? 1 : 0);
 
     const char* const newBytes = bytes.data();
-    const char* const oldBytes = old_.data();
+    const char* const oldBytes = old_.constData();
     const qint64 comparable = std::clamp<qint64>(old_.size() - offset, 0, bytes.size());
-    if (comparable > kBlock) old_.prefetch(old_.view().sliced(offset, comparable));
     for (qsizetype block = 0; block < comparable && !gaveUp_; block += kBlock) {
         const qsizetype length = std::min<qsizetype>(kBlock, comparable - block);
         if (std::memcmp(newBytes + block, oldBytes + offset + block, size_t(length)) == 0) continue;

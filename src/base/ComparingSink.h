@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/ByteSink.h"
-#include "base/FileBytes.h"
 
 #include <condition_variable>
 #include <functional>
@@ -26,12 +25,11 @@ namespace skyledger {
 // thus never written from this thread, and the copy made beside is the caller's to drop.
 //
 // The comparison is a shortcut only: when the places that differ grow too many to follow it stops,
-// and sameAsOld() says false, as for a file that differs. The old file's memory is let go behind the
-// comparison, so that a big file is not held whole.
+// and sameAsOld() says false, as for a file that differs.
 class ComparingSink final : public ByteSink {
 public:
     // `oldFile`, where it is open (else -1), is the file `old` holds: the system copies from it.
-    ComparingSink(ByteSink& target, FileBytes old, std::function<void()> afterCopyingOld = {},
+    ComparingSink(ByteSink& target, QByteArray old, std::function<void()> afterCopyingOld = {},
                   int oldFile = -1);
     ComparingSink(const ComparingSink&) = delete;
     ComparingSink& operator=(const ComparingSink&) = delete;
@@ -61,7 +59,6 @@ private:
     void allowCopyTo(qint64 end);
     // Stops the copy beside the comparison; its first failure, if any.
     Status stopCopying();
-    void releaseOldBefore(qint64 end);
 
     struct Range {
         qint64 begin;
@@ -75,7 +72,7 @@ private:
     };
 
     ByteSink& target_;
-    FileBytes old_;
+    QByteArray old_;
     std::function<void()> afterCopyingOld_;
     int oldFile_;
     bool holding_;
@@ -84,8 +81,6 @@ private:
     qint64 heldBytes_ = 0;
     std::vector<Range> differing_; // the ranges of the new file unlike the old, in order, disjoint
     bool gaveUp_ = false;
-    qint64 releasedTo_ = 0; // the old file's pages before this are let go (a field written again
-                            // further back reads them anew)
 
     std::thread copier_;
     std::mutex copying_;

@@ -104,11 +104,11 @@ Result<QString> keepBackup(const QString& logbookPath, const QByteArray& hash, c
     }
     const QString path = QDir(folder).filePath(backupFileName(logbookPath, id));
     if (!linkFileDurably(logbookPath, path).ok()) {
-        Result<FileBytes> bytes = xls::readWorkbookFile(logbookPath);
+        Result<QByteArray> bytes = xls::readWorkbookFile(logbookPath);
         if (!bytes) return refused(bytes.error().message, bytes.error().detail);
-        if (contentHash(bytes->view()) != hash)
+        if (contentHash(bytes.value()) != hash)
             return refused(u"аэротетрадь только что изменена другой программой."_s, {});
-        if (Status written = replaceFile(path, bytes->toByteArray()); !written)
+        if (Status written = replaceFile(path, bytes.value()); !written)
             return refused(written.error().message, written.error().detail);
     }
     removeStaleTemporaries(path);
@@ -157,13 +157,6 @@ Result<QByteArray> fileContentHash(QFile& file) {
         hash.add(piece.constData(), qsizetype(n));
     }
     return hash.hex();
-}
-
-Result<QByteArray> fileContentHashClosing(int handle) {
-    QFile file;
-    if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) || !file.seek(0))
-        return Error{u"Файл аэротетради не читается."_s, file.errorString()};
-    return fileContentHash(file);
 }
 
 std::optional<LastWrite> readLastWrite(const QString& logbookPath) {

@@ -60,8 +60,6 @@ QByteArray contentHash(QByteArrayView bytes);
 Result<QByteArray> fileContentHash(const QString& path);
 // The same for a file open for reading, from where it stands to its end.
 Result<QByteArray> fileContentHash(QFile& file);
-// The same for the open file `handle`, read whole from its start; the handle is closed afterwards.
-Result<QByteArray> fileContentHashClosing(int handle);
 
 // The record of the last write (Backups/last-write.json), or nullopt when there is none.
 std::optional<LastWrite> readLastWrite(const QString& logbookPath);

@@ -26,7 +26,7 @@ std::function<QDateTime()>& clock() {
 }
 
 struct FileState {
-    std::optional<FileBytes> bytes; // nullopt: no file
+    std::optional<QByteArray> bytes; // nullopt: no file
     QDateTime modified;
 };
 
@@ -34,22 +34,22 @@ Result<FileState> readFileState(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists()) return FileState{};
     // Only a regular file of a workbook's size: a device or a pipe named so would be read forever.
-    Result<FileBytes> bytes = xls::readWorkbookFile(path);
+    Result<QByteArray> bytes = xls::readWorkbookFile(path);
     if (!bytes) return bytes.error();
     return FileState{std::move(bytes.value()), info.lastModified()};
 }
 
-// The file at `path` open and mapped, to be compared with and copied from; no bytes when it cannot
-// be read so.
+// The file at `path` read, to be compared with and copied from; no bytes when it cannot be read.
 struct OldFile {
     explicit OldFile(const QString& path) : file(path) {
-        if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
-            bytes = FileBytes::map(file.handle(), FileBytes::Pages::AsTouched).value_or(FileBytes());
+        if (path.isEmpty()) return;
+        Result<QByteArray> read = xls::readWorkbookFile(path);
+        if (read && file.open(QIODevice::ReadOnly)) bytes = std::move(read.value());
     }
     int handle() const { return bytes.isEmpty() ? -1 : file.handle(); }
 
     QFile file;
-    FileBytes bytes;
+    QByteArray bytes;
 };
 
 // Whether the file at `path` is still what `seen` describes. The file is hashed piece by piece,
@@ -90,22 +90,7 @@ Status LogbookWrite::read() {
         seen_.exists = true;
         seen_.size = bytes_->size();
         seen_.modified = state->modified;
-        // Hashed beside the reading of the workbook, on the other core. A mapped file is read
-        // through a handle of its own, so that the hash neither brings in the pages the reader lets
-        // go behind it nor keeps them; bytes in memory are shared, and let go when hashed (the future
-        // keeps the task).
-        const int handle = bytes_->duplicateFileHandle();
-        if (handle >= 0) {
-            seenHash_ = std::async(std::launch::async, [handle] {
-                            const Result<QByteArray> hash = fileContentHashClosing(handle);
-                            return hash ? hash.value() : QByteArray();
-                        }).share();
-        } else {
-            seenHash_ = std::async(std::launch::async, [bytes = *bytes_]() mutable {
-                            const FileBytes held = std::exchange(bytes, FileBytes());
-                            return contentHash(held.view());
-                        }).share();
-        }
+        seen_.hash = contentHash(*bytes_);
     }
     read_ = true;
     return {};
@@ -118,12 +103,11 @@ Result<xls::Workbook> LogbookWrite::load() {
         // An earlier load or a save let the bytes go: the file must still be what was seen.
         auto again = readFileState(path_);
         if (!again) return again.error();
-        if (!again->bytes || contentHash(again->bytes->view()) != fingerprint().hash)
-            return changedMeanwhile();
+        if (!again->bytes || contentHash(*again->bytes) != fingerprint().hash) return changedMeanwhile();
         bytes_ = std::move(again->bytes);
     }
     // The reader gets the only copy of the bytes, which goes once the workbook is read.
-    FileBytes bytes = std::move(*bytes_);
+    QByteArray bytes = std::move(*bytes_);
     bytes_.reset();
     return xls::readWorkbook(std::move(bytes));
 }
@@ -259,8 +243,7 @@ Result<LogbookFileRead> readLogbookFile(const QString& path) {
     auto state = readFileState(path);
     if (!state) return state.error();
     LogbookFingerprint fingerprint;
-    if (state->bytes)
-        fingerprint = {true, state->bytes->size(), state->modified, contentHash(state->bytes->view())};
+    if (state->bytes) fingerprint = {true, state->bytes->size(), state->modified, contentHash(*state->bytes)};
     return LogbookFileRead{std::move(state->bytes), std::move(fingerprint)};
 }
 

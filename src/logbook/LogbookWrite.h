@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/ByteSink.h"
-#include "base/FileBytes.h"
 #include "base/FileWriteLock.h"
 #include "base/Result.h"
 #include "workbook/model/Workbook.h"
@@ -78,15 +77,15 @@ private:
     Result<LogbookSaved> replaceLogbook(const std::function<Status(ByteSink&)>& writeFile, UndoRecord undo);
 
     bool read_ = false;
-    std::optional<FileBytes> bytes_; // the file as read, until load() hands it to the reader
-    LogbookFingerprint seen_;        // the file as read or as last saved; its hash may come from seenHash_
+    std::optional<QByteArray> bytes_; // the file as read, until load() hands it to the reader
+    LogbookFingerprint seen_;         // the file as read or as last saved; its hash may come from seenHash_
     std::shared_future<QByteArray> seenHash_;
 };
 
 // The logbook file as it is now, read without the lock: its bytes (nullopt when it is missing) and
 // their fingerprint.
 struct LogbookFileRead {
-    std::optional<FileBytes> bytes;
+    std::optional<QByteArray> bytes;
     LogbookFingerprint fingerprint;
 };
 Result<LogbookFileRead> readLogbookFile(const QString& path);

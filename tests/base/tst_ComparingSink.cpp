@@ -24,7 +24,7 @@ struct Step {
 // new file taken for the old one is not written at all; another one is there whole once finished.
 std::pair<QByteArray, bool> replay(const QByteArray& old, const std::vector<Step>& steps) {
     MemorySink made;
-    ComparingSink compared(made, FileBytes(old));
+    ComparingSink compared(made, old);
     for (const Step& step : steps) {
         const Status written =
             step.at < 0 ? compared.append(step.bytes) : compared.writeAt(step.at, step.bytes);
@@ -110,7 +110,7 @@ private slots:
             changed[i] = char(~changed[i]);
         MemorySink made;
         int copies = 0;
-        ComparingSink compared(made, FileBytes(old), [&] { ++copies; });
+        ComparingSink compared(made, old, [&] { ++copies; });
         QVERIFY(compared.append(changed.first(200000)).ok());
         QCOMPARE(made.size(), 0); // the same so far: nothing written
         QVERIFY(compared.append(changed.sliced(200000, 400000)).ok());

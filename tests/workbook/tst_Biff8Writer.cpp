@@ -130,9 +130,8 @@ class TestBiff8Writer : public QObject {
     Q_OBJECT
 
 private slots:
-    // Bytes handed over to the reader are let go as a big sheet is read; what is read stays the
-    // same, a second sheet that follows in the stream stays whole, and bytes the caller keeps a
-    // copy of are never touched.
+    // A big workbook of two sheets reads the same whether the caller keeps a copy of its bytes or
+    // hands them over, and the caller's copy is never touched.
     void handedOverBytesReadTheSame() {
         Workbook book = skyledger::test::generatedLogbook(2500);
         Worksheet& numbers = book.addSheet(u"Числа"_s);
@@ -140,7 +139,7 @@ private slots:
             for (int c = 0; c < 12; ++c)
                 numbers.setNumber(r, c, r / 3.0 + c); // a NUMBER record each, not a packed RK
         const QByteArray bytes = writeWorkbook(book);
-        QVERIFY(bytes.size() > 3 * 1024 * 1024); // both sheets over the megabyte that is let go at once
+        QVERIFY(bytes.size() > 3 * 1024 * 1024);
 
         const QByteArray kept = bytes;
         const Result<Workbook> fromKept = readWorkbook(kept);
@@ -153,9 +152,8 @@ private slots:
         QVERIFY(writeWorkbook(handedOver.value()) == bytes);
     }
 
-    // A big file is mapped rather than copied, and reads the same; one that another program
-    // shortens under the mapping is refused, not read as zeros and not a crash.
-    void aMappedFileReadsTheSameAndAShortenedOneIsRefused() {
+    // A big file read from the disk reads the same as its bytes in memory.
+    void aFileReadsAsItsBytes() {
         const QByteArray bytes = writeWorkbook(skyledger::test::generatedLogbook(1500));
         QTemporaryDir dir;
         const QString path = dir.filePath(u"Skyledger.xls"_s);
@@ -163,20 +161,12 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         file.close();
 
-        Result<skyledger::FileBytes> mapped = readWorkbookFile(path);
-        QVERIFY(mapped.ok() && mapped->isMapped());
-        QVERIFY(mapped->view() == QByteArrayView(bytes));
-        const Result<Workbook> whole = readWorkbook(std::move(mapped.value()));
+        Result<QByteArray> read = readWorkbookFile(path);
+        QVERIFY(read.ok());
+        QVERIFY(read.value() == bytes);
+        const Result<Workbook> whole = readWorkbook(std::move(read.value()));
         QVERIFY(whole.ok());
         QVERIFY(writeWorkbook(whole.value()) == bytes);
-
-        Result<skyledger::FileBytes> shortened = readWorkbookFile(path);
-        QVERIFY(shortened.ok() && shortened->isMapped());
-        QVERIFY(QFile::resize(path, bytes.size() / 2));
-        const Result<Workbook> refused = readWorkbook(std::move(shortened.value()));
-        QVERIFY(!refused.ok());
-        QVERIFY2(refused.error().message.contains(u"изменила другая программа"_s),
-                 qPrintable(refused.error().text()));
     }
 
     void xlrdReadsWhatWasSet() {

@@ -568,19 +568,12 @@ bool isWorkbookStream(const QString& path) {
 
 } // namespace
 
-Error changedWhileReadError() {
-    return Error{u"Файл книги изменила другая программа, пока он читался: прочитанное не годится. "
-                 u"Повторите, когда она закончит запись."_s,
-                 u"файл укорочен во время чтения"_s};
-}
-
-Result<CompoundFile> CompoundFile::read(FileBytes bytes) {
+Result<CompoundFile> CompoundFile::read(QByteArray bytes) {
     CompoundFile file;
     file.file_ = std::move(bytes); // the workbook stream may point into it
     try {
-        Reader(file.file_.view()).parse(file.entries_, file.rootClsid_, file.skipped_);
+        Reader(file.file_).parse(file.entries_, file.rootClsid_, file.skipped_);
     } catch (const Fault& fault) {
-        if (file.file_.changedWhileRead()) return changedWhileReadError();
         switch (fault.kind) {
         case FaultKind::NotCompoundFile:
             return Error{u"Файл не является файлом Excel 97–2003 (OLE2)"_s, fault.detail};

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/ByteSink.h"
-#include "base/FileBytes.h"
 #include "base/Result.h"
 
 #include <QByteArray>
@@ -31,16 +30,13 @@ struct CfbSkippedStream {
     QString detail;
 };
 
-// The refusal of a file that another program shortened while it was being read (see FileBytes).
-Error changedWhileReadError();
-
 // The OLE2 compound file (structured storage) that holds the streams of an Excel 97–2003 workbook.
 class CompoundFile {
 public:
-    // Parses a whole file (shared, not copied); a file that is not a compound file, a truncated one,
-    // a damaged one and one shortened while it was read are refused with different Russian messages
-    // (technical detail in Error::detail).
-    static Result<CompoundFile> read(FileBytes bytes);
+    // Parses a whole file (shared, not copied); a file that is not a compound file, a truncated one
+    // and a damaged one are refused with different Russian messages (technical detail in
+    // Error::detail).
+    static Result<CompoundFile> read(QByteArray bytes);
 
     // Every storage and stream below the root, parents before children, siblings in name order.
     // The workbook stream ("Workbook" or "Book") is not copied when its sectors follow each other
@@ -56,18 +52,6 @@ public:
     // The bytes of the stream at `path` (storages joined by '/'); names match case-insensitively.
     // An uncopied workbook stream stays the file's own here too (see entries()).
     std::optional<QByteArray> stream(const QString& path) const;
-
-    // Lets go of the memory of `part` (the whole pages inside it) once its reader is done with it,
-    // so that a big workbook is not held twice, as file bytes and as cells, while it is read. Only
-    // for bytes of the file that this CompoundFile alone holds; otherwise nothing happens and the
-    // result is false, so that the caller can ask again later. `part` and every view into it read
-    // as zeros afterwards: it must never be read again.
-    bool release(QByteArrayView part) { return file_.release(part); }
-    // Brings in the pages of `part` in one step ahead of reading them (see FileBytes::prefetch).
-    void prefetch(QByteArrayView part) const { file_.prefetch(part); }
-
-    // Whether another program shortened the file while it was read: what was read may be zeros.
-    bool fileChangedWhileRead() const { return file_.changedWhileRead(); }
 
     // The root storage's CLSID: 16 bytes, or empty when it is all zero.
     QByteArray rootClsid() const { return rootClsid_; }
@@ -91,7 +75,7 @@ public:
 private:
     CompoundFile() = default;
 
-    FileBytes file_; // the file's bytes, which an uncopied workbook stream points into
+    QByteArray file_; // the file's bytes, which an uncopied workbook stream points into
     QList<CfbEntry> entries_;
     QByteArray rootClsid_;
     QList<CfbSkippedStream> skipped_;

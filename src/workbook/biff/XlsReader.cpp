@@ -146,13 +146,6 @@ public:
 
     const QStringList& problems() const { return problems_; }
 
-    // How bytes of the stream that are read for good are let go, a part at a time while a big sheet
-    // is read (the container's release); by default they are kept.
-    void releaseReadBytesWith(std::function<bool(QByteArrayView)> release) { release_ = std::move(release); }
-    // How bytes of the stream about to be read are brought in ahead of the reading, a part at a time
-    // (the container's prefetch: a mapped file's pages come as touched); by default nothing is done.
-    void prefetchWith(std::function<void(QByteArrayView)> prefetch) { prefetch_ = std::move(prefetch); }
-
     // Notes a problem (`text` names it and its place); a strict read ends here.
     void flaw(const QString& text) {
         if (!salvage_) throw DamageFound{text};
@@ -549,12 +542,7 @@ private:
                      .arg(*globalsEnd_)
                      .arg(starts.front()));
         for (const SheetEntry& entry : sheetEntries_) {
-            // A sheet's bytes may go as they are read, up to where another sheet's records begin.
-            qsizetype releaseLimit = stream_.size();
-            for (const SheetEntry& other : sheetEntries_)
-                if (&other != &entry && other.offset >= entry.offset)
-                    releaseLimit = std::min(releaseLimit, qsizetype(other.offset));
-            const std::optional<qsizetype> end = readSheet(entry, releaseLimit);
+            const std::optional<qsizetype> end = readSheet(entry);
             if (!end) continue;
             const auto next = std::upper_bound(starts.begin(), starts.end(), entry.offset);
             if (next != starts.end()) {
@@ -571,7 +559,7 @@ private:
     }
 
     // Reads one sheet; returns where its records end, or nullopt when they could not be read to the end.
-    std::optional<qsizetype> readSheet(const SheetEntry& entry, qsizetype releaseLimit) {
+    std::optional<qsizetype> readSheet(const SheetEntry& entry) {
         Worksheet& sheet = book_.addSheet(entry.name);
         sheet.visibility = entry.state;
         sheet.sheetType = entry.type;
@@ -596,7 +584,7 @@ private:
         }
         const quint16 kind = bofVersion(bof) == BofVersion::Biff8 ? bofSubstreamType(bof) : 0;
         if (entry.type != 0 || kind != 0x0010) return keepWholeSubstream(sheet, bof, records);
-        SheetReader reader(*this, sheet, entry.offset, releaseLimit);
+        SheetReader reader(*this, sheet);
         return reader.read(records);
     }
 
@@ -656,17 +644,10 @@ private:
 
     class SheetReader {
     public:
-        // The sheet's records start at `start`; the bytes read may be let go up to `releaseLimit`.
-        SheetReader(WorkbookStreamReader& book, Worksheet& sheet, qsizetype start, qsizetype releaseLimit)
-            : book_(book), sheet_(sheet), released_(start), nextRelease_(start + kReleaseStep),
-              releaseLimit_(releaseLimit) {
-            prefetchFrom(start);
-        }
+        SheetReader(WorkbookStreamReader& book, Worksheet& sheet) : book_(book), sheet_(sheet) {}
 
         std::optional<qsizetype> read(BiffRecordStream& records) {
             const std::optional<qsizetype> end = readRecords(records);
-            // The rest of the sheet's bytes goes before its merged areas are indexed.
-            releaseReadBytes(records.pos(), true);
             indexMerges();
             return end;
         }
@@ -690,27 +671,7 @@ private:
                 } catch (const BiffError& e) {
                     book_.flaw(u"%1 (%2)"_s.arg(e.detail(), sheetPlace(sheet_.name, r->offset)));
                 }
-                releaseReadBytes(records.pos());
             }
-        }
-
-        // The step of the sheet's bytes after `from` comes in at once, as the reading reaches it.
-        void prefetchFrom(qsizetype from) {
-            if (!book_.prefetch_ || from >= releaseLimit_) return;
-            book_.prefetch_(book_.stream_.sliced(from, std::min(kReleaseStep, releaseLimit_ - from)));
-        }
-
-        // Nothing of a record is kept as a view of the stream once it is handled: the bytes before
-        // `readTo` go a megabyte at a time, or all of them at the sheet's end.
-        static constexpr qsizetype kReleaseStep = 1 << 20;
-        void releaseReadBytes(qsizetype readTo, bool sheetEnds = false) {
-            const qsizetype upTo = std::min(readTo, releaseLimit_);
-            if ((!sheetEnds && upTo < nextRelease_) || upTo <= released_ || !book_.release_) return;
-            nextRelease_ = upTo + kReleaseStep;
-            prefetchFrom(readTo);
-            // Held elsewhere still (the hash of the file being taken on the other core): the same
-            // bytes and more are asked for after the next step.
-            if (book_.release_(book_.stream_.sliced(released_, upTo - released_))) released_ = upTo;
         }
 
         void reach(quint32 p) { place_ = std::max(place_, p); }
@@ -1455,9 +1416,6 @@ private:
         bool inConditionalFormat_ = false;
         static constexpr quint32 kNotInterned = UINT32_MAX;
         std::vector<quint32> sstTextIds_; // shared string number -> the sheet's text id, once interned
-        qsizetype released_ = 0;          // the stream's bytes before this have been let go
-        qsizetype nextRelease_ = 0;       // and more are asked for once the reading is past this
-        qsizetype releaseLimit_ = 0;      // and those from here on belong to other sheets
     };
 
 public:
@@ -1467,8 +1425,6 @@ public:
 
 private:
     QByteArrayView stream_;
-    std::function<bool(QByteArrayView)> release_; // false: not yet, ask again with more
-    std::function<void(QByteArrayView)> prefetch_;
     bool salvage_ = false;
     QStringList problems_;
     std::optional<qsizetype> globalsEnd_; // where the globals' EOF ends
@@ -1509,8 +1465,6 @@ Result<Workbook> readStreams(CompoundFile& container, QStringList* problems) {
                          u"нет потока Workbook или Book"_s};
         }
         WorkbookStreamReader reader(*stream, salvage);
-        reader.releaseReadBytesWith([&](QByteArrayView part) { return container.release(part); });
-        reader.prefetchWith([&](QByteArrayView part) { container.prefetch(part); });
         // A stream that had to be left out would be missing from the file written back.
         for (const CfbSkippedStream& skipped : container.skippedStreams()) {
             QString name = skipped.path; // "\x05SummaryInformation": the control character is not shown
@@ -1541,7 +1495,7 @@ Result<Workbook> readStreams(CompoundFile& container, QStringList* problems) {
     }
 }
 
-Result<Workbook> readBook(FileBytes fileBytes, QStringList* problems) {
+Result<Workbook> readBook(QByteArray fileBytes, QStringList* problems) {
     std::optional<CompoundFile> container;
     try {
         Result<CompoundFile> read = CompoundFile::read(std::move(fileBytes));
@@ -1550,15 +1504,17 @@ Result<Workbook> readBook(FileBytes fileBytes, QStringList* problems) {
     } catch (const std::bad_alloc&) {
         return damaged(u"не хватило памяти при чтении"_s);
     }
-    Result<Workbook> book = readStreams(*container, problems);
-    // Pages the file lost under its mapping read as zeros: nothing read from them is the file, a
-    // damage it seems to show included.
-    if (container->fileChangedWhileRead()) return changedWhileReadError();
-    return book;
+    return readStreams(*container, problems);
 }
 } // namespace
 
-Result<FileBytes> readWorkbookFile(const QString& path) {
+Error changedWhileReadError() {
+    return Error{u"Файл книги изменила другая программа, пока он читался: прочитанное не годится. "
+                 u"Повторите, когда она закончит запись."_s,
+                 u"файл изменил длину во время чтения"_s};
+}
+
+Result<QByteArray> readWorkbookFile(const QString& path) {
     const QFileInfo info(path);
     const QString name = QDir::toNativeSeparators(path);
     if (!info.exists())
@@ -1577,20 +1533,12 @@ Result<FileBytes> readWorkbookFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Error{u"Не удаётся открыть файл книги «%1»."_s.arg(name), file.errorString()};
-    // A big file is mapped: its pages are then the system's file cache, neither zeroed nor copied.
-    constexpr qint64 kMapFromBytes = 256 * 1024;
-    if (info.size() >= kMapFromBytes) {
-        // The pages come as the reading reaches them and go behind it, a step at a time, so that the
-        // file is never held whole beside the workbook made from it.
-        std::optional<FileBytes> mapped = FileBytes::map(file.handle(), FileBytes::Pages::AsTouched);
-        if (mapped && mapped->size() <= kMaxWorkbookFileBytes) return std::move(*mapped);
-    }
     // Reading the file is part of reading the book: running out of memory here is an error too.
     try {
-        // One buffer of the size the file has (a read "up to the bound" would reserve the whole
-        // bound). The file may have grown or shrunk since it was measured: read what is there,
-        // never past the bound.
-        QByteArray bytes(qsizetype(info.size()), Qt::Uninitialized);
+        // One buffer of the size the file has, and one byte more to see that it has not grown: a
+        // file that is shorter or longer than it was when measured is being written by another
+        // program, and what was read of it is no workbook.
+        QByteArray bytes(qsizetype(info.size()) + 1, Qt::Uninitialized);
         qsizetype got = 0;
         while (got < bytes.size()) {
             const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
@@ -1598,32 +1546,26 @@ Result<FileBytes> readWorkbookFile(const QString& path) {
             if (n == 0) break;
             got += qsizetype(n);
         }
+        if (got != info.size()) return changedWhileReadError();
         bytes.truncate(got);
-        for (;;) { // what it has grown by, piece by piece
-            const QByteArray more = file.read(1 << 20);
-            if (more.isEmpty()) break;
-            if (bytes.size() + more.size() > kMaxWorkbookFileBytes)
-                return Error{u"Файл «%1» слишком велик для книги Excel 97–2003."_s.arg(name), {}};
-            bytes.append(more);
-        }
-        return FileBytes(std::move(bytes));
+        return bytes;
     } catch (const std::bad_alloc&) {
         return damaged(u"не хватило памяти при чтении"_s);
     }
 }
 
-Result<Workbook> readWorkbook(FileBytes fileBytes) {
+Result<Workbook> readWorkbook(QByteArray fileBytes) {
     return readBook(std::move(fileBytes), nullptr);
 }
 
 Result<Workbook> loadWorkbook(const QString& path) {
-    Result<FileBytes> bytes = readWorkbookFile(path);
+    Result<QByteArray> bytes = readWorkbookFile(path);
     if (!bytes) return bytes.error();
     return readBook(std::move(bytes.value()), nullptr);
 }
 
 Result<SalvagedWorkbook> salvageWorkbook(const QString& path) {
-    Result<FileBytes> bytes = readWorkbookFile(path);
+    Result<QByteArray> bytes = readWorkbookFile(path);
     if (!bytes) return bytes.error();
     QStringList problems;
     Result<Workbook> book = readBook(std::move(bytes.value()), &problems);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/FileBytes.h"
 #include "base/Result.h"
 #include "workbook/model/Workbook.h"
 
@@ -18,14 +17,17 @@ inline constexpr qint64 kMaxWorkbookFileBytes = 512LL * 1024 * 1024;
 // problem; nothing the file says can make the reader crash, hang or allocate without bound. Any
 // inconsistency (a record running past its stream, a cell outside the sheet's declared bounds or out
 // of its row block, counts that do not add up, a stream cut short) makes the file damaged, named with
-// the place it was met, so that nobody saves over a file that was read only in part. Bytes handed
-// over (no other copy held) let the memory of what has been read go while a big sheet is read.
-Result<Workbook> readWorkbook(FileBytes fileBytes);
+// the place it was met, so that nobody saves over a file that was read only in part.
+Result<Workbook> readWorkbook(QByteArray fileBytes);
 
 // The bytes of the workbook file at `path`: only a regular file of at most kMaxWorkbookFileBytes is
 // read; a folder, a device, a pipe and a bigger file are refused with a message saying what is there.
-// A big file is mapped rather than copied.
-Result<FileBytes> readWorkbookFile(const QString& path);
+// A file whose length changes while it is read (another program writes it) is refused with
+// changedWhileReadError().
+Result<QByteArray> readWorkbookFile(const QString& path);
+
+// The refusal of a file that another program changed while it was being read.
+Error changedWhileReadError();
 
 // Reads the workbook file at `path` (see readWorkbook). Only a regular file up to
 // kMaxWorkbookFileBytes is read; a folder, a device, a pipe and a bigger file are refused.
