@@ -1,93 +1,116 @@
 #include "cli/Cli.h"
 
 #include "cli/CliCommands.h"
+#include "cli/CliPainting.h"
 
 #include <QCoreApplication>
-
-#include <functional>
-#include <map>
 
 using namespace Qt::StringLiterals;
 
 namespace skyledger::cli {
 
+namespace {
+
+const QCommandLineOption kDirOption(u"dir"_s, u"папка программы (без него — папка skyledger-cli)"_s,
+                                    u"ПАПКА"_s);
+const QCommandLineOption kTodayOption(u"today"_s, u"сегодняшняя дата (без него — дата системы)"_s,
+                                      u"ДД.ММ.ГГГГ"_s);
+const QCommandLineOption kJsonOption(u"json"_s, u"вывод в JSON"_s);
+const QCommandLineOption kHelpOption({u"h"_s, u"help"_s}, u"эта справка"_s);
+
+const QList<QCommandLineOption>& commonOptions() {
+    static const QList<QCommandLineOption> options{kDirOption, kTodayOption, kJsonOption, kHelpOption};
+    return options;
+}
+
+const Command* findCommand(const QString& name) {
+    for (const Command& command : commands())
+        if (command.name == name) return &command;
+    return nullptr;
+}
+
+// A command's line in the list of commands: its words, and its summary beside them or below.
+QString commandListLine(const Command& command) {
+    constexpr qsizetype kColumn = 32;
+    QString words = command.name;
+    if (!command.synopsis.isEmpty()) words += u' ' + command.synopsis;
+    if (words.size() < kColumn) return u"  "_s + words.leftJustified(kColumn) + command.summary + u'\n';
+    return u"  "_s + words + u'\n' + QString(kColumn + 2, u' ') + command.summary + u'\n';
+}
+
+} // namespace
+
+const QList<Command>& commands() {
+    static const QList<Command> all{
+        ensureCommand(),  calcCommand(),   recordCommand(), importCommand(),   totalsCommand(),
+        dumpCommand(),    resaveCommand(), tablesCommand(), checkCommand(),    currencyCommand(),
+        backupsCommand(), undoCommand(),   chartCommand(),  squadronCommand(),
+    };
+    return all;
+}
+
 QString usageText() {
-    return u"Использование: skyledger-cli [--dir ПАПКА] [--today ДД.ММ.ГГГГ] [--json] КОМАНДА ...\n"
-           u"Команды:\n"
-           u"  ensure                          создать аэротетрадь, если её нет\n"
-           u"  calc ИМЯ=ЗНАЧЕНИЕ ...           расчёт СМУ по полям формы\n"
-           u"  record ИМЯ=ЗНАЧЕНИЕ ...         расчёт и запись полёта в аэротетрадь\n"
-           u"  import ФАЙЛ.csv                 записать полёты из CSV-файла\n"
-           u"  totals --period ПЕРИОД [--from ДАТА --to ДАТА] [--print ФАЙЛ.pdf]\n"
-           u"                                  подбить итоги (current-month, last-month,\n"
-           u"                                  current-year, last-year, range)\n"
-           u"  dump [--file ПУТЬ] ЛИСТ [ДИАПАЗОН]  показать ячейки листа\n"
-           u"  resave ВХОД.xls ВЫХОД.xls       прочитать книгу и записать заново\n"
-           u"  tables import|export ПАПКА      справочные таблицы из CSV или в CSV\n"
-           u"  check                           проверить аэротетрадь: все ошибки с их местом\n"
-           u"  currency                        сроки допусков по правилам Currency.csv\n"
-           u"  backups [restore ID]            резервные копии аэротетради; вернуть копию\n"
-           u"  undo                            отменить последнюю запись в аэротетрадь\n"
-           u"  chart --year ГГГГ --out ФАЙЛ.png|ФАЙЛ.pdf\n"
-           u"                                  налёт года по месяцам: рисунок и цифры\n"
-           u"  squadron --period ПЕРИОД [--from ДАТА --to ДАТА] --out СВОДКА.xls АЭРОТЕТРАДЬ.xls|ПАПКА ...\n"
-           u"                                  сводка налёта лётчиков эскадрильи за период\n"
-           u"Коды завершения: 0 успех, 1 отказ (с сообщением), 2 неверные аргументы.\n"_s;
+    QString text = u"Использование: skyledger-cli [--dir ПАПКА] [--today ДД.ММ.ГГГГ] [--json] КОМАНДА ...\n"_s
+                   u"Общие параметры:\n"_s +
+                   optionTable(commonOptions()) + u"Команды:\n"_s;
+    for (const Command& command : commands())
+        text += commandListLine(command);
+    text += u"Справка по команде: skyledger-cli КОМАНДА --help.\n"_s
+            u"Коды завершения: 0 успех, 1 отказ (с сообщением), 2 неверные аргументы.\n"_s;
+    return text;
 }
 
 int runCli(const QStringList& args, const QString& defaultDir, const QDate& today, QTextStream& out,
            QTextStream& err) {
-    using Command = std::function<int(CliContext&, const QStringList&)>;
-    static const std::map<QString, Command> commands = {
-        {u"ensure"_s, cmdEnsure},     {u"calc"_s, cmdCalc},         {u"record"_s, cmdRecord},
-        {u"import"_s, cmdImport},     {u"totals"_s, cmdTotals},     {u"dump"_s, cmdDump},
-        {u"resave"_s, cmdResave},     {u"tables"_s, cmdTables},     {u"check"_s, cmdCheck},
-        {u"currency"_s, cmdCurrency}, {u"backups"_s, cmdBackups},   {u"undo"_s, cmdUndo},
-        {u"chart"_s, cmdChart},       {u"squadron"_s, cmdSquadron},
-    };
-
     CliContext ctx{defaultDir, today, false, out, err};
-    qsizetype i = 0;
-    for (; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        if (a == u"--help" || a == u"-h") {
-            out << usageText();
-            return ExitOk;
-        } else if (a == u"--json") {
-            ctx.json = true;
-        } else if (a == u"--dir" || a == u"--today") {
-            if (i + 1 >= args.size()) {
-                err << u"После "_s << a << u" нужно значение."_s << Qt::endl;
-                return ExitBadArguments;
-            }
-            const QString value = args.at(++i);
-            if (a == u"--dir") {
-                ctx.programDir = value;
-            } else {
-                const QDate d = QDate::fromString(value, u"dd.MM.yyyy"_s);
-                if (!d.isValid()) {
-                    err << u"Дата «"_s << value << u"» не читается; нужен вид ДД.ММ.ГГГГ."_s << Qt::endl;
-                    return ExitBadArguments;
-                }
-                ctx.today = d;
-            }
-        } else if (a.startsWith(u"--")) {
-            err << u"Неизвестный параметр "_s << a << Qt::endl << usageText();
+    // The common options come before the command; every word from the command on is the command's.
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    parser.addOptions(commonOptions());
+    if (!parser.parse(QStringList{u"skyledger-cli"_s} + args)) {
+        err << parseError(parser, commonOptions(), args, u"Неизвестный параметр "_s) << Qt::endl
+            << usageText();
+        return ExitBadArguments;
+    }
+    if (parser.isSet(kHelpOption)) {
+        out << usageText();
+        return ExitOk;
+    }
+    ctx.json = parser.isSet(kJsonOption);
+    if (parser.isSet(kDirOption)) ctx.programDir = parser.value(kDirOption);
+    if (parser.isSet(kTodayOption)) {
+        const QString value = parser.value(kTodayOption);
+        ctx.today = QDate::fromString(value, u"dd.MM.yyyy"_s);
+        if (!ctx.today.isValid()) {
+            err << u"Дата «"_s << value << u"» не читается; нужен вид ДД.ММ.ГГГГ."_s << Qt::endl;
             return ExitBadArguments;
-        } else {
-            break;
         }
     }
-    if (i >= args.size()) {
+
+    const QStringList words = parser.positionalArguments();
+    if (words.isEmpty()) {
         err << usageText();
         return ExitBadArguments;
     }
-    const auto it = commands.find(args.at(i));
-    if (it == commands.end()) {
-        err << u"Неизвестная команда «"_s << args.at(i) << u"»."_s << Qt::endl << usageText();
+    const Command* command = findCommand(words.first());
+    if (!command) {
+        err << u"Неизвестная команда «"_s << words.first() << u"»."_s << Qt::endl << usageText();
         return ExitBadArguments;
     }
-    return it->second(ctx, args.mid(i + 1));
+    CommandLine line(*command);
+    if (const QString why = line.parse(words.mid(1)); !why.isEmpty()) return line.refuseArguments(ctx, why);
+    if (line.helpAsked()) {
+        out << commandHelp(*command);
+        return ExitOk;
+    }
+    if (line.jsonAsked()) ctx.json = true;
+    if (line.paints() && !cliPainting().available()) {
+        if (cliPainting().handOver) return cliPainting().handOver(args);
+        err << u"Рисунок и печать в PDF недоступны: нет графической подсистемы."_s << Qt::endl;
+        return ExitRefused;
+    }
+    return command->run(ctx, line);
 }
 
 int runCliProcess() {

@@ -20,22 +20,28 @@ namespace skyledger::cli {
 // Painting (the totals as a PDF, the chart of the hours) needs QtGui, whose libraries take a short
 // command more time to load than it spends on a logbook of 10,000 flights. So the commands reach
 // painting through these hooks: skyledger-cli-paint (and a test with a GUI application) fills them
-// in, and the plain skyledger-cli, built without QtGui, hands every command that paints to it.
+// in, and the plain skyledger-cli, built without QtGui, hands every command that paints over to
+// that program through `handOver`.
 struct CliPainting {
     std::function<Status(const xls::Worksheet& sheet, const xls::CellRange& range, const QString& pdfPath,
                          const QString& title)>
         writeRangeToPdf;
     std::function<Status(const YearHours& hours, const QString& path)> writeHoursChart;
+    // Runs the whole command line (without the program name) where painting is available and
+    // returns its exit status.
+    std::function<int(const QStringList& args)> handOver;
 
     bool available() const { return writeRangeToPdf && writeHoursChart; }
 };
 
 CliPainting& cliPainting();
 
-// Whether the command line asks for painting: `totals --print` or `chart`.
-bool commandPaints(const QStringList& args);
-
 // The program that paints, beside the plain CLI.
-inline constexpr char kPaintingProgramName[] = "skyledger-cli-paint";
+inline constexpr char16_t kPaintingProgramName[] = u"skyledger-cli-paint";
+
+// Runs skyledger-cli-paint from this program's folder with `args`, on this process's standard
+// input, output and error, and returns its exit status; ExitRefused, with the reason on standard
+// error, when it cannot be started or does not end by itself.
+int runPaintingProgram(const QStringList& args);
 
 } // namespace skyledger::cli

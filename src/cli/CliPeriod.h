@@ -1,9 +1,9 @@
 #pragma once
 
+#include "cli/Command.h"
 #include "summaries/PeriodStep.h"
 
 #include <QString>
-#include <QTextStream>
 
 #include <optional>
 
@@ -15,8 +15,11 @@ inline constexpr char16_t kPeriodWords[] = u"current-month|last-month|current-ye
 // The summaries' period named by its --period word; nullopt for any other word.
 std::optional<PeriodOption> periodOptionOf(const QString& word);
 
-// Once a command's words are read: --period must have been given, and --from and --to exactly with
-// "range". Sets choice.option; false, with the reason on `err`, when the words do not fit.
-bool completePeriodChoice(const std::optional<PeriodOption>& period, PeriodChoice& choice, QTextStream& err);
+// --period, --from and --to, as totals and squadron take them.
+QList<QCommandLineOption> periodOptions();
+
+// The period of a command's --period, --from and --to: --period must be given, and --from and --to
+// exactly with "range". An empty text, or why the words do not fit.
+QString readPeriodChoice(const CommandLine& line, PeriodChoice& choice);
 
 } // namespace skyledger::cli

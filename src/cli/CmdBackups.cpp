@@ -60,15 +60,12 @@ int listBackups(CliContext& ctx) {
     return ExitOk;
 }
 
-} // namespace
-
-// backups: the copies kept before each write, newest first; backups restore ID: puts one back.
-int cmdBackups(CliContext& ctx, const QStringList& args) {
+// The copies kept before each write, newest first; with restore ID, puts one back.
+int runBackups(CliContext& ctx, const CommandLine& line) {
+    const QStringList args = line.arguments();
     if (args.isEmpty()) return listBackups(ctx);
-    if (args.size() != 2 || args[0] != u"restore") {
-        ctx.err << u"Использование: skyledger-cli backups [restore ID]"_s << Qt::endl;
-        return ExitBadArguments;
-    }
+    if (args.size() != 2 || args[0] != u"restore")
+        return line.refuseArguments(ctx, u"Нужно: backups или backups restore ID"_s);
     const auto restored = restoreBackup(logbookPath(ctx), args[1]);
     if (!restored) return refuse(ctx, restored.error());
     const std::optional<QString>& kept = restored.value();
@@ -84,12 +81,8 @@ int cmdBackups(CliContext& ctx, const QStringList& args) {
     return ExitOk;
 }
 
-// undo: takes back the last write of this program while the logbook is still what it wrote.
-int cmdUndo(CliContext& ctx, const QStringList& args) {
-    if (!args.isEmpty()) {
-        ctx.err << u"Команда undo не принимает аргументов: "_s << args.join(u' ') << Qt::endl;
-        return ExitBadArguments;
-    }
+// Takes back the last write of this program while the logbook is still what it wrote.
+int runUndo(CliContext& ctx, const CommandLine&) {
     const auto undone = undoLastWrite(logbookPath(ctx));
     if (!undone) return refuse(ctx, undone.error());
     if (ctx.json)
@@ -98,6 +91,24 @@ int cmdUndo(CliContext& ctx, const QStringList& args) {
         ctx.out << u"Последняя запись отменена: восстановлена копия "_s << undone.value() << u"."_s
                 << Qt::endl;
     return ExitOk;
+}
+
+} // namespace
+
+Command backupsCommand() {
+    return {u"backups"_s,
+            u"[restore ID]"_s,
+            u"резервные копии аэротетради; вернуть копию"_s,
+            {},
+            {{u"restore ID"_s, u"вернуть копию ID (прежняя аэротетрадь сохраняется копией)"_s}},
+            0,
+            2,
+            {},
+            runBackups};
+}
+
+Command undoCommand() {
+    return {u"undo"_s, {}, u"отменить последнюю запись в аэротетрадь"_s, {}, {}, 0, 0, {}, runUndo};
 }
 
 } // namespace skyledger::cli

@@ -9,15 +9,19 @@ using namespace Qt::StringLiterals;
 
 namespace skyledger::cli {
 
-// calc NAME=VALUE...: the entry form filled by its control names, then "Считать" with the
-// reference database of the program folder; prints the form, the messages and the shared values.
-// Exit 1 when "Считать" cannot be pressed or the calculation ends early (date, altitude, errors).
-int cmdCalc(CliContext& ctx, const QStringList& args) {
+namespace {
+
+// The entry form filled by its control names, then "Считать" with the reference database of the
+// program folder; prints the form, the messages and the shared values. Exit 1 when a value is
+// refused, "Считать" cannot be pressed or the calculation ends early (date, altitude, errors).
+int runCalc(CliContext& ctx, const CommandLine& line) {
+    const auto input = formInputOfWords(line.arguments());
+    if (!input) return line.refuseArguments(ctx, input.error().text());
     EntryForm form;
     SharedState state;
-    if (const QString why = fillEntryForm(ctx, args, form, state); !why.isEmpty()) {
+    if (const QString why = fillEntryForm(ctx.today, input.value(), form, state); !why.isEmpty()) {
         ctx.err << why << Qt::endl;
-        return ExitBadArguments;
+        return ExitRefused;
     }
 
     ScriptedDialogs dialogs;
@@ -33,6 +37,20 @@ int cmdCalc(CliContext& ctx, const QStringList& args) {
     if (run) return ExitOk;
     ctx.err << run.error().text() << Qt::endl;
     return ExitRefused;
+}
+
+} // namespace
+
+Command calcCommand() {
+    return {u"calc"_s,
+            u"ИМЯ=ЗНАЧЕНИЕ ..."_s,
+            u"расчёт СМУ по полям формы"_s,
+            {},
+            {formFieldsArgument()},
+            0,
+            kAnyNumber,
+            {},
+            runCalc};
 }
 
 } // namespace skyledger::cli

@@ -18,47 +18,22 @@ namespace skyledger::cli {
 
 namespace {
 
-const QString kChartUsage = u"chart --year ГГГГ --out ФАЙЛ.png|ФАЙЛ.pdf"_s;
-
-} // namespace
-
-// `chart`: the hours of a year month by month, drawn into a PNG or PDF file, the figures printed.
-int cmdChart(CliContext& ctx, const QStringList& args) {
-    QString yearText, outPath;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == u"--year" && hasValue)
-            yearText = args[++i];
-        else if (a == u"--out" && hasValue)
-            outPath = args[++i];
-        else {
-            ctx.err << u"Непонятный аргумент команды chart: %1. Использование: %2"_s.arg(a, kChartUsage)
-                    << Qt::endl;
-            return ExitBadArguments;
-        }
-    }
-    if (yearText.isEmpty() || outPath.isEmpty()) {
-        ctx.err << u"Укажите год и файл рисунка: "_s << kChartUsage << Qt::endl;
-        return ExitBadArguments;
-    }
+// The hours of a year month by month, drawn into a PNG or PDF file, the figures printed.
+int runChart(CliContext& ctx, const CommandLine& line) {
+    const QString yearText = line.value(u"year"_s);
+    const QString outPath = line.value(u"out"_s);
+    if (yearText.isEmpty() || outPath.isEmpty())
+        return line.refuseArguments(ctx, u"Укажите год и файл рисунка."_s);
     static const QRegularExpression fourDigits(u"^\\d{4}$"_s);
     const int year = fourDigits.match(yearText).hasMatch() ? yearText.toInt() : 0;
-    if (year < kFirstHoursYear || year > kLastHoursYear) {
-        ctx.err << u"Год «%1» не годится: нужен год от %2 до %3 четырьмя цифрами."_s.arg(yearText)
-                       .arg(kFirstHoursYear)
-                       .arg(kLastHoursYear)
-                << Qt::endl;
-        return ExitBadArguments;
-    }
-    if (!isHoursChartFileName(outPath)) {
-        ctx.err << u"Файл рисунка «%1» должен оканчиваться на .png или .pdf."_s.arg(outPath) << Qt::endl;
-        return ExitBadArguments;
-    }
-    if (!cliPainting().available()) {
-        ctx.err << u"Рисунок недоступен: нет графической подсистемы."_s << Qt::endl;
-        return ExitRefused;
-    }
+    if (year < kFirstHoursYear || year > kLastHoursYear)
+        return line.refuseArguments(
+            ctx, u"Год «%1» не годится: нужен год от %2 до %3 четырьмя цифрами."_s.arg(yearText)
+                     .arg(kFirstHoursYear)
+                     .arg(kLastHoursYear));
+    if (!isHoursChartFileName(outPath))
+        return line.refuseArguments(
+            ctx, u"Файл рисунка «%1» должен оканчиваться на .png или .pdf."_s.arg(outPath));
 
     const QString logbook = QDir(ctx.programDir).filePath(logbookFileName());
     const auto hours = yearHoursOfLogbook(logbook, year);
@@ -120,6 +95,22 @@ int cmdChart(CliContext& ctx, const QStringList& args) {
     if (hours->unmarkedFlights > 0) ctx.out << unmarked << Qt::endl;
     ctx.out << u"Рисунок сохранён в файл %1."_s.arg(shownPath) << Qt::endl;
     return ExitOk;
+}
+
+} // namespace
+
+Command chartCommand() {
+    return {u"chart"_s,
+            u"--year ГГГГ --out ФАЙЛ.png|ФАЙЛ.pdf"_s,
+            u"налёт года по месяцам: рисунок и цифры"_s,
+            {QCommandLineOption(u"year"_s, u"год, от %1 до %2"_s.arg(kFirstHoursYear).arg(kLastHoursYear),
+                                u"ГГГГ"_s),
+             QCommandLineOption(u"out"_s, u"файл рисунка: PNG 1280 × 760 или PDF на листе A4"_s, u"ФАЙЛ"_s)},
+            {},
+            0,
+            0,
+            [](const CommandLine&) { return true; },
+            runChart};
 }
 
 } // namespace skyledger::cli

@@ -19,27 +19,12 @@ QString compactJson(const QJsonObject& object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-bool takeJsonFlag(CliContext& ctx, const QStringList& args, const QString& usage) {
-    for (const QString& a : args) {
-        if (a == u"--json") {
-            ctx.json = true;
-            continue;
-        }
-        ctx.err << u"Лишний аргумент «%1». Использование: %2"_s.arg(a, usage) << Qt::endl;
-        return false;
-    }
-    return true;
-}
-
 QJsonValue dateOrNull(const std::optional<QDate>& date) {
     return date ? QJsonValue(date->toString(u"dd.MM.yy"_s)) : QJsonValue();
 }
 
-} // namespace
-
-// check: every problem of the logbook with its place; exit 1 when there is any.
-int cmdCheck(CliContext& ctx, const QStringList& args) {
-    if (!takeJsonFlag(ctx, args, u"check"_s)) return ExitBadArguments;
+// Every problem of the logbook with its place; exit 1 when there is any.
+int runCheck(CliContext& ctx, const CommandLine&) {
     const auto checked = checkLogbookFile(QDir(ctx.programDir).filePath(logbookFileName()));
     if (!checked) {
         ctx.err << checked.error().text() << Qt::endl;
@@ -67,9 +52,8 @@ int cmdCheck(CliContext& ctx, const QStringList& args) {
     return report.problems.empty() ? ExitOk : ExitRefused;
 }
 
-// currency: the state of every qualification rule of Currency.csv on today's date.
-int cmdCurrency(CliContext& ctx, const QStringList& args) {
-    if (!takeJsonFlag(ctx, args, u"currency"_s)) return ExitBadArguments;
+// The state of every qualification rule of Currency.csv on today's date.
+int runCurrency(CliContext& ctx, const CommandLine&) {
     const auto evaluated = currencyOfProgramFolder(ctx.programDir, ctx.today);
     if (!evaluated) {
         ctx.err << evaluated.error().text() << Qt::endl;
@@ -94,6 +78,16 @@ int cmdCurrency(CliContext& ctx, const QStringList& args) {
         ctx.out << Qt::endl;
     }
     return ExitOk;
+}
+
+} // namespace
+
+Command checkCommand() {
+    return {u"check"_s, {}, u"проверить аэротетрадь: все ошибки с их местом"_s, {}, {}, 0, 0, {}, runCheck};
+}
+
+Command currencyCommand() {
+    return {u"currency"_s, {}, u"сроки допусков по правилам Currency.csv"_s, {}, {}, 0, 0, {}, runCurrency};
 }
 
 } // namespace skyledger::cli

@@ -76,38 +76,16 @@ Result<SalvagedWorkbook> strictly(const QString& path) {
     return SalvagedWorkbook{std::move(book.value()), {}};
 }
 
-} // namespace
-
-// dump [--file PATH] SHEET [RANGE]: the non-empty cells of a sheet as the viewer shows them.
-int cmdDump(CliContext& ctx, const QStringList& args) {
-    QString path = QDir(ctx.programDir).filePath(logbookFileName());
-    bool anyFile = false;
-    QStringList words;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == u"--file") {
-            if (i + 1 >= args.size()) {
-                ctx.err << u"После --file нужен путь к файлу книги."_s << Qt::endl;
-                return ExitBadArguments;
-            }
-            path = args[++i];
-            anyFile = true;
-        } else if (args[i] == u"--json") {
-            ctx.json = true;
-        } else {
-            words << args[i];
-        }
-    }
-    if (words.isEmpty() || words.size() > 2) {
-        ctx.err << u"Использование: dump [--file ПУТЬ] ЛИСТ [ДИАПАЗОН]"_s << Qt::endl;
-        return ExitBadArguments;
-    }
+// The non-empty cells of a sheet as the viewer shows them.
+int runDump(CliContext& ctx, const CommandLine& line) {
+    const bool anyFile = line.isSet(u"file"_s);
+    const QString path = anyFile ? line.value(u"file"_s) : QDir(ctx.programDir).filePath(logbookFileName());
+    const QStringList words = line.arguments();
     std::optional<CellRange> range;
     if (words.size() == 2) {
         range = parseRangeA1(words[1]);
-        if (!range) {
-            ctx.err << u"Диапазон «%1» не читается (пример: A1:U17)."_s.arg(words[1]) << Qt::endl;
-            return ExitBadArguments;
-        }
+        if (!range)
+            return line.refuseArguments(ctx, u"Диапазон «%1» не читается (пример: A1:U17)."_s.arg(words[1]));
     }
 
     // Any file (--file) is shown as far as it can be read, and said to be incomplete when damaged; the
@@ -164,6 +142,21 @@ int cmdDump(CliContext& ctx, const QStringList& args) {
                            .toJson(QJsonDocument::Compact))
                 << Qt::endl;
     return problems.isEmpty() ? ExitOk : ExitRefused;
+}
+
+} // namespace
+
+Command dumpCommand() {
+    return {
+        u"dump"_s,
+        u"[--file ПУТЬ] ЛИСТ [ДИАПАЗОН]"_s,
+        u"показать ячейки листа"_s,
+        {QCommandLineOption(u"file"_s, u"любая книга .xls вместо аэротетради"_s, u"ПУТЬ"_s)},
+        {{u"ЛИСТ"_s, u"имя листа (Лист1)"_s}, {u"ДИАПАЗОН"_s, u"ячейки, например A1:U17 (без него — все)"_s}},
+        1,
+        2,
+        {},
+        runDump};
 }
 
 } // namespace skyledger::cli

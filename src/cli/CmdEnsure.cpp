@@ -23,14 +23,8 @@ QJsonArray messagesJson(const ScriptedDialogs& dialogs) {
     return out;
 }
 
-} // namespace
-
-// `ensure`: creates the logbook in the program folder when it is missing and says what happened.
-int cmdEnsure(CliContext& ctx, const QStringList& args) {
-    if (!args.isEmpty()) {
-        ctx.err << u"Команда ensure не принимает аргументов: "_s << args.join(u' ') << Qt::endl;
-        return ExitBadArguments;
-    }
+// Creates the logbook in the program folder when it is missing and says what happened.
+int runEnsure(CliContext& ctx, const CommandLine&) {
     SharedState state;
     ScriptedDialogs dialogs;
     RecordingProgress progress;
@@ -59,6 +53,12 @@ int cmdEnsure(CliContext& ctx, const QStringList& args) {
         return ExitRefused;
     }
     return ExitOk;
+}
+
+} // namespace
+
+Command ensureCommand() {
+    return {u"ensure"_s, {}, u"создать аэротетрадь, если её нет"_s, {}, {}, 0, 0, {}, runEnsure};
 }
 
 } // namespace skyledger::cli

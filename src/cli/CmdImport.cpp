@@ -44,16 +44,16 @@ QString checkHeader(const QStringList& header) {
 
 // The form of one flight line: the control names of the non-empty cells and their values, in
 // the order of the columns (an empty cell leaves the field as a fresh form has it).
-std::pair<QStringList, QStringList> filledCells(const QStringList& header, const QStringList& fields) {
-    QStringList names, values;
-    names.reserve(header.size());
-    values.reserve(header.size());
+FormInput filledCells(const QStringList& header, const QStringList& fields) {
+    FormInput input;
+    input.names.reserve(header.size());
+    input.values.reserve(header.size());
     for (qsizetype i = 0; i < header.size(); ++i) {
         if (fields.at(i).isEmpty()) continue;
-        names.append(header.at(i));
-        values.append(fields.at(i));
+        input.names.append(header.at(i));
+        input.values.append(fields.at(i));
     }
-    return {names, values};
+    return input;
 }
 
 // The flight of one CSV line: the form filled with its cells, "Считать", and the form read as
@@ -65,8 +65,8 @@ Result<Flight> flightOfLine(const CliContext& ctx, const QStringList& header, co
                          QString::number(header.size()) + u"."_s,
                      {}};
     EntryForm form;
-    const auto [names, values] = filledCells(header, record.fields);
-    if (const QString why = fillEntryForm(ctx, names, values, form, state); !why.isEmpty())
+    if (const QString why = fillEntryForm(ctx.today, filledCells(header, record.fields), form, state);
+        !why.isEmpty())
         return Error{why, {}};
     ScriptedDialogs dialogs;
     const auto run = runCalculation(form, state, dialogs, tables);
@@ -154,13 +154,12 @@ Result<QList<ImportedFlight>> importFlights(const CliContext& ctx, QList<CsvReco
     return imported;
 }
 
-// import FILE.csv: the flights of a CSV file (one flight a line, the entry form's control names as
-// column headers) recorded in file order by importFlights; prints where each went.
-int cmdImport(CliContext& ctx, const QStringList& args) {
-    if (args.size() != 1) {
-        ctx.err << u"Использование: skyledger-cli import ФАЙЛ.csv"_s << Qt::endl;
-        return ExitBadArguments;
-    }
+namespace {
+
+// The flights of a CSV file (one flight a line, the entry form's control names as column headers)
+// recorded in file order by importFlights; prints where each went.
+int runImport(CliContext& ctx, const CommandLine& line) {
+    const QStringList args = line.arguments();
     const auto refuse = [&](const QString& why) {
         if (ctx.json)
             ctx.out << QString::fromUtf8(QJsonDocument(QJsonObject{{u"imported"_s, 0}, {u"error"_s, why}})
@@ -200,6 +199,21 @@ int cmdImport(CliContext& ctx, const QStringList& args) {
         ctx.out << u"Записано полётов: "_s << imported->size() << Qt::endl;
     }
     return ExitOk;
+}
+
+} // namespace
+
+Command importCommand() {
+    return {u"import"_s,
+            u"ФАЙЛ.csv"_s,
+            u"записать полёты из CSV-файла (все или ни одного)"_s,
+            {},
+            {{u"ФАЙЛ.csv"_s,
+              u"первая строка — имена полей формы (cboTyp, txtTpolChas, ...), далее полёт в строке"_s}},
+            1,
+            1,
+            {},
+            runImport};
 }
 
 } // namespace skyledger::cli

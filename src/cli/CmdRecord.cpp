@@ -11,15 +11,19 @@ using namespace Qt::StringLiterals;
 
 namespace skyledger::cli {
 
-// record NAME=VALUE...: as calc, then "Записать" when the calculation enabled it; prints where the
-// flight went. Exit 1 when the flight was not recorded (the calculation ended early, "Записать"
+namespace {
+
+// As calc, then "Записать" when the calculation enabled it; prints where the flight went. Exit 1
+// when the flight was not recorded (a value refused, the calculation ended early, "Записать"
 // stayed disabled, or the recording was refused), with the reason.
-int cmdRecord(CliContext& ctx, const QStringList& args) {
+int runRecord(CliContext& ctx, const CommandLine& line) {
+    const auto input = formInputOfWords(line.arguments());
+    if (!input) return line.refuseArguments(ctx, input.error().text());
     EntryForm form;
     SharedState state;
-    if (const QString why = fillEntryForm(ctx, args, form, state); !why.isEmpty()) {
+    if (const QString why = fillEntryForm(ctx.today, input.value(), form, state); !why.isEmpty()) {
         ctx.err << why << Qt::endl;
-        return ExitBadArguments;
+        return ExitRefused;
     }
 
     ScriptedDialogs dialogs;
@@ -49,6 +53,20 @@ int cmdRecord(CliContext& ctx, const QStringList& args) {
     if (refusal.isEmpty()) return ExitOk;
     ctx.err << refusal << Qt::endl;
     return ExitRefused;
+}
+
+} // namespace
+
+Command recordCommand() {
+    return {u"record"_s,
+            u"ИМЯ=ЗНАЧЕНИЕ ..."_s,
+            u"расчёт и запись полёта в аэротетрадь"_s,
+            {},
+            {formFieldsArgument()},
+            0,
+            kAnyNumber,
+            {},
+            runRecord};
 }
 
 } // namespace skyledger::cli

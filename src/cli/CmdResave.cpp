@@ -9,12 +9,11 @@ using namespace Qt::StringLiterals;
 
 namespace skyledger::cli {
 
-// resave IN.xls OUT.xls: reads a workbook and writes it back through the engine.
-int cmdResave(CliContext& ctx, const QStringList& args) {
-    if (args.size() != 2) {
-        ctx.err << u"Использование: resave ВХОД.xls ВЫХОД.xls"_s << Qt::endl;
-        return ExitBadArguments;
-    }
+namespace {
+
+// Reads a workbook and writes it back through the engine.
+int runResave(CliContext& ctx, const CommandLine& line) {
+    const QStringList args = line.arguments();
     const Result<xls::Workbook> book = xls::loadWorkbook(args[0]);
     if (!book) {
         ctx.err << book.error().text() << Qt::endl;
@@ -27,6 +26,20 @@ int cmdResave(CliContext& ctx, const QStringList& args) {
     }
     ctx.out << u"Книга записана: "_s << QDir::toNativeSeparators(args[1]) << Qt::endl;
     return ExitOk;
+}
+
+} // namespace
+
+Command resaveCommand() {
+    return {u"resave"_s,
+            u"ВХОД.xls ВЫХОД.xls"_s,
+            u"прочитать книгу и записать заново"_s,
+            {},
+            {{u"ВХОД.xls"_s, u"книга, которую прочитать"_s}, {u"ВЫХОД.xls"_s, u"файл, в который записать"_s}},
+            2,
+            2,
+            {},
+            runResave};
 }
 
 } // namespace skyledger::cli

@@ -34,47 +34,17 @@ QString figuresLine(const QString& name, const PilotTotals& pilot) {
     return cells.join(u" | "_s);
 }
 
-} // namespace
-
-// `squadron`: the period's totals of every pilot's logbook in one workbook; a logbook that cannot
-// be used is listed with its reason and the others are still summed (exit 1 then).
-int cmdSquadron(CliContext& ctx, const QStringList& args) {
-    std::optional<PeriodOption> period;
+// The period's totals of every pilot's logbook in one workbook; a logbook that cannot be used is
+// listed with its reason and the others are still summed (exit 1 then).
+int runSquadron(CliContext& ctx, const CommandLine& line) {
     PeriodChoice choice;
-    QString outPath;
-    QStringList inputs;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == u"--period" && hasValue) {
-            period = periodOptionOf(args[++i]);
-            if (!period) {
-                ctx.err << u"Неизвестный период «"_s << args[i] << u"»; нужен один из "_s
-                        << QStringView(kPeriodWords) << Qt::endl;
-                return ExitBadArguments;
-            }
-        } else if (a == u"--from" && hasValue) {
-            choice.startText = args[++i];
-        } else if (a == u"--to" && hasValue) {
-            choice.endText = args[++i];
-        } else if (a == u"--out" && hasValue) {
-            outPath = args[++i];
-        } else if (a.startsWith(u"--")) {
-            ctx.err << u"Непонятный аргумент команды squadron: "_s << a << Qt::endl;
-            return ExitBadArguments;
-        } else {
-            inputs << a;
-        }
-    }
-    if (!completePeriodChoice(period, choice, ctx.err)) return ExitBadArguments;
-    if (outPath.isEmpty()) {
-        ctx.err << u"Укажите файл сводки: --out СВОДКА.xls"_s << Qt::endl;
-        return ExitBadArguments;
-    }
-    if (inputs.isEmpty()) {
-        ctx.err << u"Укажите аэротетради лётчиков: файлы .xls или папку с ними"_s << Qt::endl;
-        return ExitBadArguments;
-    }
+    if (const QString why = readPeriodChoice(line, choice); !why.isEmpty())
+        return line.refuseArguments(ctx, why);
+    const QString outPath = line.value(u"out"_s);
+    const QStringList inputs = line.arguments();
+    if (outPath.isEmpty()) return line.refuseArguments(ctx, u"Укажите файл сводки: --out СВОДКА.xls"_s);
+    if (inputs.isEmpty())
+        return line.refuseArguments(ctx, u"Укажите аэротетради лётчиков: файлы .xls или папку с ними"_s);
 
     const auto logbooks = squadronLogbooks(inputs, outPath);
     if (!logbooks) {
@@ -124,6 +94,23 @@ int cmdSquadron(CliContext& ctx, const QStringList& args) {
         ctx.err << QDir::toNativeSeparators(f.file) << u": "_s << f.message << Qt::endl;
     if (!saved) ctx.err << saved.error().text() << Qt::endl;
     return saved && summary->failed.empty() ? ExitOk : ExitRefused;
+}
+
+} // namespace
+
+Command squadronCommand() {
+    QList<QCommandLineOption> options = periodOptions();
+    options << QCommandLineOption(u"out"_s, u"файл сводки, который записать"_s, u"СВОДКА.xls"_s);
+    return {
+        u"squadron"_s,
+        u"--period ПЕРИОД [--from ДАТА --to ДАТА] --out СВОДКА.xls АЭРОТЕТРАДЬ.xls|ПАПКА ..."_s,
+        u"сводка налёта лётчиков эскадрильи за период"_s,
+        options,
+        {{u"АЭРОТЕТРАДЬ.xls|ПАПКА"_s, u"аэротетрадь лётчика или папка, все .xls в которой — аэротетради"_s}},
+        0,
+        kAnyNumber,
+        {},
+        runSquadron};
 }
 
 } // namespace skyledger::cli

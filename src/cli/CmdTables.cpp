@@ -25,15 +25,12 @@ int refuse(CliContext& ctx, const Error& error) {
     return ExitRefused;
 }
 
-} // namespace
-
-// tables export DIR: the reference database as CSV files; tables import DIR: checks the CSV
-// files and rebuilds the database from them.
-int cmdTables(CliContext& ctx, const QStringList& args) {
-    if (args.size() != 2 || (args[0] != u"import" && args[0] != u"export")) {
-        ctx.err << u"Нужно: tables import ПАПКА или tables export ПАПКА"_s << Qt::endl;
-        return ExitBadArguments;
-    }
+// export DIR: the reference database as CSV files; import DIR: checks the CSV files and
+// rebuilds the database from them.
+int runTables(CliContext& ctx, const CommandLine& line) {
+    const QStringList args = line.arguments();
+    if (args[0] != u"import" && args[0] != u"export")
+        return line.refuseArguments(ctx, u"Нужно: tables import ПАПКА или tables export ПАПКА"_s);
     const QString dir = args[1];
     const QString db = QDir::toNativeSeparators(
         QDir(ctx.programDir).filePath(QString::fromUtf16(ReferenceDatabaseFileName)));
@@ -67,6 +64,22 @@ int cmdTables(CliContext& ctx, const QStringList& args) {
                 << QDir::toNativeSeparators(dir) << u"»."_s << Qt::endl;
     }
     return ExitOk;
+}
+
+} // namespace
+
+Command tablesCommand() {
+    return {u"tables"_s,
+            u"import|export ПАПКА"_s,
+            u"справочные таблицы из CSV или в CSV"_s,
+            {},
+            {{u"import|export"_s,
+              u"import — собрать FlightTables1.db из CSV-файлов папки, export — выгрузить в неё"_s},
+             {u"ПАПКА"_s, u"папка CSV-файлов, по файлу на таблицу"_s}},
+            2,
+            2,
+            {},
+            runTables};
 }
 
 } // namespace skyledger::cli

@@ -42,35 +42,13 @@ QString outcomeName(TotalsOutcome outcome) {
     return {};
 }
 
-} // namespace
-
-// `totals`: the summaries run; the print question is answered No (save only) or, with --print,
-// Yes, the totals going to a PDF file. Prints the messages, the statuses and rows 7-17 of Лист4.
-int cmdTotals(CliContext& ctx, const QStringList& args) {
-    std::optional<PeriodOption> period;
+// The summaries run; the print question is answered No (save only) or, with --print, Yes, the
+// totals going to a PDF file. Prints the messages, the statuses and rows 7-17 of Лист4.
+int runTotalsCommand(CliContext& ctx, const CommandLine& line) {
     PeriodChoice choice;
-    QString pdfPath;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == u"--period" && hasValue)
-            period = periodOptionOf(args[++i]);
-        else if (a == u"--from" && hasValue)
-            choice.startText = args[++i];
-        else if (a == u"--to" && hasValue)
-            choice.endText = args[++i];
-        else if (a == u"--print" && hasValue)
-            pdfPath = args[++i];
-        else {
-            ctx.err << u"Непонятный аргумент команды totals: "_s << a << Qt::endl;
-            return ExitBadArguments;
-        }
-    }
-    if (!completePeriodChoice(period, choice, ctx.err)) return ExitBadArguments;
-    if (!pdfPath.isEmpty() && !cliPainting().available()) {
-        ctx.err << u"Печать в PDF недоступна: нет графической подсистемы."_s << Qt::endl;
-        return ExitRefused;
-    }
+    if (const QString why = readPeriodChoice(line, choice); !why.isEmpty())
+        return line.refuseArguments(ctx, why);
+    const QString pdfPath = line.value(u"print"_s);
 
     SharedState state;
     ScriptedDialogs dialogs;
@@ -144,6 +122,22 @@ int cmdTotals(CliContext& ctx, const QStringList& args) {
         ctx.err << (messages.isEmpty() ? u"Итоги не подбиты."_s : messages.last().text) << Qt::endl;
     }
     return ExitRefused;
+}
+
+} // namespace
+
+Command totalsCommand() {
+    QList<QCommandLineOption> options = periodOptions();
+    options << QCommandLineOption(u"print"_s, u"напечатать итоги в PDF-файл"_s, u"ФАЙЛ.pdf"_s);
+    return {u"totals"_s,
+            u"--period ПЕРИОД [--from ДАТА --to ДАТА] [--print ФАЙЛ.pdf]"_s,
+            u"подбить итоги за период"_s,
+            options,
+            {},
+            0,
+            0,
+            [](const CommandLine& line) { return line.isSet(u"print"_s); },
+            runTotalsCommand};
 }
 
 } // namespace skyledger::cli

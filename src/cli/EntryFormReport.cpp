@@ -1,7 +1,5 @@
 #include "cli/EntryFormReport.h"
 
-#include "base/DateText.h"
-#include "entry/FlightEntry.h"
 #include "entry/SmuCalculation.h"
 
 #include <QJsonArray>
@@ -19,41 +17,22 @@ double shortestValue(float v) {
 
 } // namespace
 
-QString fillEntryForm(const CliContext& ctx, const QStringList& assignments, EntryForm& form,
-                      SharedState& state) {
-    QStringList names, values;
-    for (const QString& assignment : assignments) {
-        const auto eq = assignment.indexOf(u'=');
-        if (eq <= 0) return u"Ожидается ИМЯ=ЗНАЧЕНИЕ, а не «"_s + assignment + u"»."_s;
-        names.append(assignment.left(eq));
-        values.append(assignment.mid(eq + 1));
+Result<FormInput> formInputOfWords(const QStringList& words) {
+    FormInput input;
+    for (const QString& word : words) {
+        const auto eq = word.indexOf(u'=');
+        if (eq <= 0) return Error{u"Ожидается ИМЯ=ЗНАЧЕНИЕ, а не «"_s + word + u"»."_s, {}};
+        const QString name = word.left(eq);
+        if (!isEntryField(name)) return Error{u"В форме нет поля "_s + name + u"."_s, {}};
+        input.names.append(name);
+        input.values.append(word.mid(eq + 1));
     }
-    return fillEntryForm(ctx, names, values, form, state);
+    return input;
 }
 
-QString fillEntryForm(const CliContext& ctx, const QStringList& names, const QStringList& values,
-                      EntryForm& form, SharedState& state) {
-    form = EntryForm();
-    form.txtDate = dateToText(ctx.today);
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (const QString why = enterField(form, state, names.at(i), values.at(i)); !why.isEmpty())
-            return why;
-    }
-    return {};
-}
-
-Result<CalculationRun> runCalculation(EntryForm& form, SharedState& state, ScriptedDialogs& dialogs,
-                                      ReferenceTables& tables) {
-    if (!form.cmdOKEnabled)
-        return Error{
-            u"Кнопка «Считать» недоступна: нужны тип самолёта (cboTyp), часы (txtTpolChas) и минуты "_s
-            u"(txtTpolMin) налёта."_s,
-            {}};
-    CalculationRun run = calculateFlight(form, state, dialogs, tables);
-    if (run.outcome == CalculationOutcome::Completed) return run;
-    QString refusal = u"Расчёт прерван"_s;
-    if (run.stopReason) refusal += u": "_s + run.stopReason->title + u" — "_s + run.stopReason->text;
-    return Error{refusal, {}};
+CommandArgument formFieldsArgument() {
+    return {u"ИМЯ=ЗНАЧЕНИЕ"_s, u"поле формы ввода по имени элемента (cboTyp=Л-39, txtTpolChas=1, "_s
+                               u"txtTpolMin=05, txtHpol=1500, ...); вариант — ИМЯ=1 (optDSMU=1)"_s};
 }
 
 QJsonObject entryReportJson(const EntryForm& form, const SharedState& state,

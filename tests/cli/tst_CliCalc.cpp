@@ -108,19 +108,26 @@ private slots:
         QCOMPARE(o[u"enabled"_s].toObject()[u"cmdWrite"_s].toBool(), false);
     }
 
+    // Words that cannot be read are bad arguments (2); a value the form's rules refuse is a
+    // refusal (1), as a bad date is. Neither prints a report.
     void badArguments_data() {
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("unknown control") << QStringList{u"txtWings=2"_s};
-        QTest::newRow("no equals sign") << QStringList{u"cboTyp"_s};
-        QTest::newRow("type not in the list") << QStringList{u"cboTyp=Ан-2"_s};
-        QTest::newRow("beyond the field's limit") << QStringList{u"txtTpolChas=12"_s};
+        QTest::addColumn<int>("status");
+        QTest::newRow("unknown control") << QStringList{u"txtWings=2"_s} << 2;
+        QTest::newRow("no equals sign") << QStringList{u"cboTyp"_s} << 2;
+        QTest::newRow("type not in the list") << QStringList{u"cboTyp=Ан-2"_s} << 1;
+        QTest::newRow("beyond the field's limit") << QStringList{u"txtTpolChas=12"_s} << 1;
+        QTest::newRow("option neither 0 nor 1") << QStringList{u"optDSMU=2"_s} << 1;
     }
     void badArguments() {
         QFETCH(QStringList, fields);
-        const auto run = test::runCli(QStringList{u"calc"_s} + fields, dir.path());
-        QCOMPARE(run.status, 2);
-        QVERIFY(!run.err.isEmpty());
-        QVERIFY(run.out.isEmpty());
+        QFETCH(int, status);
+        for (const QString& command : {u"calc"_s, u"record"_s}) {
+            const auto run = test::runCli(QStringList{command} + fields, dir.path());
+            QCOMPARE(run.status, status);
+            QVERIFY(!run.err.isEmpty());
+            QVERIFY(run.out.isEmpty());
+        }
     }
 
     void calculateNotAvailable() {

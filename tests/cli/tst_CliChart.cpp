@@ -147,6 +147,7 @@ void tst_CliChart::plainCliHandsPaintingOver() {
     QVERIFY(fx.logbook.save(dir.path()));
     const auto run = [&](const QString& program, const QStringList& args) {
         QProcess p;
+        p.setWorkingDirectory(dir.path());
         p.start(program, QStringList{u"--dir"_s, dir.path()} + args);
         p.waitForFinished(60000);
         return std::tuple{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
@@ -170,6 +171,12 @@ void tst_CliChart::plainCliHandsPaintingOver() {
     QFile::setPermissions(lonely, QFile::permissions(cli));
     const auto [dumped, dumpedOut, dumpedErr] = run(lonely, {u"dump"_s, u"Лист1"_s, u"A1"_s});
     QVERIFY2(dumped == 0, qPrintable(dumpedErr));
+    // A word spelled like a painting command is no command: a workbook named "chart" is dumped here.
+    QVERIFY(QFile::copy(dir.filePath(u"Skyledger.xls"_s), dir.filePath(u"chart"_s)));
+    const auto [named, namedOut, namedErr] =
+        run(lonely, {u"dump"_s, u"--file"_s, u"chart"_s, u"Лист1"_s, u"A1"_s});
+    QVERIFY2(named == 0, qPrintable(namedErr));
+    QCOMPARE(namedOut, dumpedOut);
     const auto [missing, missingOut, missingErr] =
         run(lonely, {u"chart"_s, u"--year"_s, u"2025"_s, u"--out"_s, png});
     QCOMPARE(missing, 1);

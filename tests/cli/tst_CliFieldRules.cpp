@@ -40,7 +40,7 @@ private slots:
     }
 
     // status 0: `expected` is "PATH=VALUE" read back from the report (nothing to read when empty);
-    // status 1 ("Считать" refused) and 2 (the field does not take the text): a part of the message.
+    // status 1 ("Считать" refused, or the field does not take the text): a part of the message.
     void fieldRules_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
@@ -58,7 +58,7 @@ private slots:
         // Flight time: read strictly, whole numbers.
         row("txtTpolChas", u""_s, 1, u"Поле «Налёт, ч» (txtTpolChas): не заполнено."_s);
         row("txtTpolChas", u"a"_s, 1, u"(txtTpolChas): «a» — не число."_s);
-        row("txtTpolChas", u"-1"_s, 2, tooLong);
+        row("txtTpolChas", u"-1"_s, 1, tooLong);
         row("txtTpolChas", u"9"_s, 0, u"fields.txtSMU=8.57"_s);
         row("txtTpolChas", u"∞"_s, 1, notANumber);
         row("txtTpolChas", u"٣"_s, 1, notANumber);
@@ -67,9 +67,9 @@ private slots:
         row("txtTpolMin", u"-5"_s, 1, u"(txtTpolMin): «-5» "_s + negative);
         row("txtTpolMin", u"99"_s, 0, u"fields.txtSMU=2.36"_s);
         row("txtTpolMin", u"1."_s, 0, u"fields.txtSMU=0.58"_s);
-        row("txtTpolMin", u"0.5"_s, 2, tooLong);
+        row("txtTpolMin", u"0.5"_s, 1, tooLong);
         row("txtTpolMin", u"1,"_s, 0, u"fields.txtSMU=0.58"_s);
-        row("txtTpolMin", u"nan"_s, 2, tooLong);
+        row("txtTpolMin", u"nan"_s, 1, tooLong);
         row("txtTpolMin", u"５"_s, 1, notANumber);
 
         // Cloud amount: the number at the start, 0 to 10.
@@ -110,7 +110,7 @@ private slots:
         row("txtVidKm", u"４"_s, 1, noNumber);
         row("txtVidSm", u""_s, 0, u"state.Visibility=4"_s);
         row("txtVidSm", u"a"_s, 1, u"(txtVidSm): «a» "_s + noNumber);
-        row("txtVidSm", u"-1"_s, 2, tooLong);
+        row("txtVidSm", u"-1"_s, 1, tooLong);
         row("txtVidSm", u"9"_s, 0, u"state.Visibility=4.9"_s);
         row("txtVidSm", u"∞"_s, 1, noNumber);
         row("txtVidSm", u"٥"_s, 1, noNumber);
@@ -149,7 +149,7 @@ private slots:
         for (const char* count : {"txtPol", "txtZah", "txtPos", "txtVzl"}) {
             const QString name = QString::fromLatin1(count);
             row(count, u"a"_s, 1, u"("_s + name + u"): «a» — не число."_s);
-            row(count, u"-1"_s, 2, tooLong);
+            row(count, u"-1"_s, 1, tooLong);
             row(count, u"9"_s, 0, QString());
             row(count, u"∞"_s, 1, notANumber);
             row(count, u"٣"_s, 1, notANumber);
@@ -167,9 +167,9 @@ private slots:
         // The drop-downs take their entries only.
         row("cboSys", u""_s, 0, u"fields.cboSys="_s);
         row("cboSys", u"РСП"_s, 0, u"fields.cboSys=РСП"_s);
-        row("cboSys", u"ИЛС"_s, 2, u"Система посадки «ИЛС» не из списка: ОСП, РСП, РМС-Р, РМС-Д, РМС-А."_s);
-        row("cboSys", u"x"_s.repeated(10000), 2, u"«"_s + u"x"_s.repeated(40) + u"…» не из списка"_s);
-        row("cboTyp", u"Ан-2"_s, 2, u"Тип самолёта «Ан-2» не из списка"_s);
+        row("cboSys", u"ИЛС"_s, 1, u"Система посадки «ИЛС» не из списка: ОСП, РСП, РМС-Р, РМС-Д, РМС-А."_s);
+        row("cboSys", u"x"_s.repeated(10000), 1, u"«"_s + u"x"_s.repeated(40) + u"…» не из списка"_s);
+        row("cboTyp", u"Ан-2"_s, 1, u"Тип самолёта «Ан-2» не из списка"_s);
 
         // The date: a date of 1930-2029 in dd.mm.yy.
         row("txtDate", u""_s, 1, u"Не введена дата полётов"_s);
