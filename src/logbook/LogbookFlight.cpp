@@ -51,6 +51,13 @@ std::vector<LogbookBlock> logbookBlocks(const xls::Worksheet& flights) {
     return blocks;
 }
 
+std::optional<int> lastFlightRow(const xls::Worksheet& flights) {
+    const std::vector<LogbookBlock> blocks = logbookBlocks(flights);
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+        if (it->kind == BlockKind::Flight) return it->row;
+    return std::nullopt;
+}
+
 std::optional<QDate> blockDate(const xls::Worksheet& sheet, int row) {
     const xls::CellValue v = sheet.value(row, kColDay);
     if (v.isNumber()) {

@@ -30,6 +30,10 @@ bool isBlankCell(const xls::CellValue& value);
 // between included, so that a gap left by an edit shows).
 std::vector<LogbookBlock> logbookBlocks(const xls::Worksheet& flights);
 
+// The first row (0-based) of the lowest flight block: the flight written last, since a recording
+// always goes below everything written; nullopt when the sheet holds no flight.
+std::optional<int> lastFlightRow(const xls::Worksheet& flights);
+
 // The date in A of a flight block: a date value, or a text dd.mm.yy as a hand edit may leave it;
 // nullopt when it reads as neither.
 std::optional<QDate> blockDate(const xls::Worksheet& sheet, int row);

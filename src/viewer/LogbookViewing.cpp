@@ -4,6 +4,7 @@
 #include "base/UserDialogs.h"
 #include "gui/WindowPlacement.h"
 #include "logbook/LogbookFile.h"
+#include "logbook/LogbookGrid.h"
 #include "viewer/WorksheetView.h"
 #include "viewer/frmExcel.h"
 #include "viewer/frmViewer.h"
@@ -60,6 +61,7 @@ bool LogbookViewing::showLogbook(const QString& programDir, const QString& sheet
     if (!viewer_->showSheet(sheetName))
         dialogs_.tell(applicationTitle(), u"В аэротетради нет листа «%1»."_s.arg(sheetName),
                       MessageIcon::Exclamation);
+    const bool atLastFlight = sheetName == kFlightSheet && viewer_->currentSheetName() == kFlightSheet;
     connect(viewer_, &frmViewer::closeRequested, this, &LogbookViewing::closeLogbook);
     connect(viewer_, &frmViewer::openExternallyRequested, this, &LogbookViewing::openInSpreadsheetProgram);
     // frmExcel belongs to the viewer, so that it stays above it.
@@ -67,6 +69,8 @@ bool LogbookViewing::showLogbook(const QString& programDir, const QString& sheet
     connect(excel_, &frmExcel::closeExcelRequested, this, &LogbookViewing::closeLogbook);
     centreOver(viewer_, origin);
     viewer_->show();
+    // The daily records open at the flight written last, with the flights before it above.
+    if (atLastFlight) viewer_->showLastFlight();
     placeInLowerRightCorner(excel_, viewer_->sheetView());
     excel_->show();
     excel_->raise();

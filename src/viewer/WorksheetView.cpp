@@ -20,8 +20,6 @@ using namespace Qt::StringLiterals;
 namespace skyledger {
 
 namespace {
-// Rows and columns the scroll bars reach beyond the last used row, as room to go on writing.
-constexpr int kSpareRows = 100;
 const QColor kHeaderBackground(0xF3, 0xF3, 0xF3);
 const QColor kHeaderActive(0xD2, 0xD2, 0xD2);
 const QColor kHeaderLine(0xC0, 0xC0, 0xC0);
@@ -51,6 +49,7 @@ void WorksheetView::setSheet(xls::Worksheet* sheet, const SheetRenderer& rendere
     renderer_ = renderer;
     geometry_ = sheet ? std::make_unique<SheetGeometry>(*sheet) : nullptr;
     active_ = sheet ? xls::activeCell(*sheet) : xls::CellRef{};
+    findLastUsedCell();
     scale_ = sheet && sheet->view.zoomPercent >= 10 && sheet->view.zoomPercent <= 400
                  ? sheet->view.zoomPercent / 100.0
                  : 1.0;
@@ -194,16 +193,40 @@ std::optional<xls::CellRef> WorksheetView::cellAt(QPoint pos) const {
     return xls::CellRef{row, col};
 }
 
+void WorksheetView::findLastUsedCell() {
+    lastUsed_ = {};
+    if (!sheet_) return;
+    bool rowFound = false;
+    for (int row = sheet_->rowCount() - 1; row >= 0; --row) {
+        const auto& cells = sheet_->rowCells(row);
+        for (int col = static_cast<int>(cells.size()) - 1; col >= 0; --col) {
+            if (!cells[static_cast<size_t>(col)].exists() || sheet_->value(row, col).isEmpty()) continue;
+            // A value at the top of a merged area uses the area's rows too.
+            if (!rowFound) lastUsed_.row = areaOf({row, col}).lastRow;
+            rowFound = true;
+            lastUsed_.col = std::max(lastUsed_.col, col);
+            break;
+        }
+    }
+}
+
 void WorksheetView::updateScrollBars() {
-    if (!sheet_) {
+    if (!sheet_ || !geometry_) {
         verticalScrollBar()->setRange(0, 0);
         horizontalScrollBar()->setRange(0, 0);
         return;
     }
-    const int usedRows = std::max({sheet_->rowCount(), active_.row + 1, firstScrolledRow() + 1});
-    const int rows = std::min(usedRows + kSpareRows, xls::kMaxRows);
+    // The range ends where the last used row (or the active cell, or what is in view now) is the
+    // last row in the window.
+    const int lastRow = std::max({lastUsed_.row, areaOf(active_).lastRow, frozenRows() - 1});
+    const double room = std::max(1.0, (viewport()->height() - headerHeight() - frozenHeight()) / scale_);
+    const double lastEdge = geometry_->rowY(lastRow + 1);
+    int maxFirst = lastEdge - geometry_->rowY(frozenRows()) <= room
+                       ? frozenRows()
+                       : std::min(lastRow, geometry_->rowAt(lastEdge - room) + 1);
+    maxFirst = std::max({maxFirst, firstScrolledRow(), frozenRows()});
     const int visibleRows = std::max(1, lastVisibleRow() - firstScrolledRow());
-    verticalScrollBar()->setRange(0, std::max(0, rows - frozenRows() - visibleRows));
+    verticalScrollBar()->setRange(0, maxFirst - frozenRows());
     verticalScrollBar()->setPageStep(visibleRows);
     verticalScrollBar()->setSingleStep(1);
     const int visibleCols = std::max(1, lastVisibleCol() - firstScrolledCol());
@@ -216,13 +239,15 @@ void WorksheetView::ensureVisible(xls::CellRef cell) {
     if (!sheet_ || !geometry_) return;
     updateScrollBars();
     // A cell below or right of the window becomes the last one in view.
+    const xls::CellRange area = areaOf(cell);
     if (cell.row >= frozenRows()) {
         const double room = std::max(1.0, (viewport()->height() - headerHeight() - frozenHeight()) / scale_);
+        const int bottom = std::max(cell.row, area.lastRow);
         int first = firstScrolledRow();
         if (cell.row < first)
             first = cell.row;
-        else if (geometry_->rowY(cell.row + 1) - geometry_->rowY(first) > room)
-            first = std::min(cell.row, geometry_->rowAt(geometry_->rowY(cell.row + 1) - room) + 1);
+        else if (geometry_->rowY(bottom + 1) - geometry_->rowY(first) > room)
+            first = std::min(cell.row, geometry_->rowAt(geometry_->rowY(bottom + 1) - room) + 1);
         if (first - frozenRows() > verticalScrollBar()->maximum())
             verticalScrollBar()->setMaximum(first - frozenRows());
         verticalScrollBar()->setValue(first - frozenRows());
@@ -246,11 +271,58 @@ void WorksheetView::setActiveCell(xls::CellRef cell) {
     cell.col = std::clamp(cell.col, 0, xls::kMaxColumns - 1);
     cell = areaOf(cell).topLeft();
     if (isEditing()) commitEditing();
-    if (cell == active_) return;
+    if (cell == active_) return ensureVisible(active_);
     active_ = cell;
     ensureVisible(active_);
     viewport()->update();
     emit activeCellChanged(active_);
+}
+
+bool WorksheetView::holdsValue(xls::CellRef cell) const {
+    const xls::CellRange a = areaOf(cell);
+    return !sheet_->value(a.firstRow, a.firstCol).isEmpty();
+}
+
+xls::CellRef WorksheetView::dataEdge(int dRows, int dCols) const {
+    // One step from a cell to the next, over a merged area as one cell; nullopt at the sheet's edge.
+    const auto step = [&](xls::CellRef at) -> std::optional<xls::CellRef> {
+        const xls::CellRange a = areaOf(at);
+        xls::CellRef next = at;
+        if (dRows > 0) next.row = a.lastRow + 1;
+        if (dRows < 0) next.row = a.firstRow - 1;
+        if (dCols > 0) next.col = a.lastCol + 1;
+        if (dCols < 0) next.col = a.firstCol - 1;
+        if (next.row < 0 || next.col < 0 || next.row >= xls::kMaxRows || next.col >= xls::kMaxColumns)
+            return std::nullopt;
+        return next;
+    };
+    // Past the last used row or column nothing is filled: the search goes straight to the edge.
+    const auto beyondData = [&](xls::CellRef at) {
+        return (dRows > 0 && at.row > lastUsed_.row) || (dCols > 0 && at.col > lastUsed_.col);
+    };
+    const xls::CellRef edge{dRows > 0   ? xls::kMaxRows - 1
+                            : dRows < 0 ? 0
+                                        : active_.row,
+                            dCols > 0   ? xls::kMaxColumns - 1
+                            : dCols < 0 ? 0
+                                        : active_.col};
+    xls::CellRef at = active_;
+    std::optional<xls::CellRef> next = step(at);
+    if (!next) return at;
+    if (holdsValue(at) && holdsValue(*next)) {
+        while (next && holdsValue(*next)) {
+            at = *next;
+            next = step(at);
+        }
+        return at;
+    }
+    while (next) {
+        at = *next;
+        if (holdsValue(at)) return at;
+        if (beyondData(at)) return edge;
+        next = step(at);
+    }
+    return at;
 }
 
 void WorksheetView::moveActive(int dRows, int dCols) {
@@ -306,6 +378,7 @@ bool WorksheetView::commitEditing() {
         return false;
     }
     const xls::CellRef at = areaOf(editing_).topLeft();
+    findLastUsedCell();
     editor_->hide();
     setFocus();
     updateScrollBars();
@@ -358,13 +431,13 @@ void WorksheetView::keyPressEvent(QKeyEvent* event) {
     const int page = std::max(1, lastVisibleRow() - firstScrolledRow());
     switch (event->key()) {
     case Qt::Key_Up:
-        return moveActive(-1, 0);
+        return ctrl ? setActiveCell(dataEdge(-1, 0)) : moveActive(-1, 0);
     case Qt::Key_Down:
-        return moveActive(1, 0);
+        return ctrl ? setActiveCell(dataEdge(1, 0)) : moveActive(1, 0);
     case Qt::Key_Left:
-        return moveActive(0, -1);
+        return ctrl ? setActiveCell(dataEdge(0, -1)) : moveActive(0, -1);
     case Qt::Key_Right:
-        return moveActive(0, 1);
+        return ctrl ? setActiveCell(dataEdge(0, 1)) : moveActive(0, 1);
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return moveActive(event->modifiers() & Qt::ShiftModifier ? -1 : 1, 0);
@@ -380,6 +453,9 @@ void WorksheetView::keyPressEvent(QKeyEvent* event) {
         return setActiveCell({active_.row - page, active_.col});
     case Qt::Key_Home:
         return setActiveCell(ctrl ? xls::CellRef{frozenRows(), frozenCols()} : xls::CellRef{active_.row, 0});
+    case Qt::Key_End:
+        if (ctrl) return setActiveCell(lastUsed_);
+        break;
     case Qt::Key_F2:
         return startEditing();
     case Qt::Key_Delete:

@@ -37,6 +37,9 @@ public:
 
     xls::CellRef activeCell() const { return active_; }
     void setActiveCell(xls::CellRef cell);
+    // The last row and column that hold a value (0 for an empty sheet): Ctrl+End goes there and the
+    // vertical scroll range ends with that row at the bottom of the window.
+    xls::CellRef lastUsedCell() const { return lastUsed_; }
     // The first scrolled row and column (the top-left cell of the lower-right pane).
     xls::CellRef scrollPosition() const;
     void scrollTo(xls::CellRef topLeft);
@@ -96,6 +99,11 @@ private:
     void updateScrollBars();
     void ensureVisible(xls::CellRef cell);
     void moveActive(int dRows, int dCols);
+    // Where Ctrl with an arrow key goes from the active cell, as in a spreadsheet program: to the
+    // end of the run of filled cells, or else to the next filled cell (or the sheet's edge).
+    xls::CellRef dataEdge(int dRows, int dCols) const;
+    bool holdsValue(xls::CellRef cell) const;
+    void findLastUsedCell();
     void placeEditor();
     void paintHeaders(QPainter& painter);
 
@@ -104,6 +112,7 @@ private:
     std::unique_ptr<SheetGeometry> geometry_;
     UserDialogs* dialogs_ = nullptr;
     xls::CellRef active_;
+    xls::CellRef lastUsed_;
     double scale_ = 1.0;
     QLineEdit* editor_ = nullptr;
     xls::CellRef editing_;

@@ -1,5 +1,6 @@
 #include "viewer/frmViewer.h"
 
+#include "logbook/LogbookFlight.h"
 #include "viewer/WorksheetView.h"
 #include "workbook/edit/CellEditText.h"
 #include "workbook/model/CellAddress.h"
@@ -100,6 +101,14 @@ bool frmViewer::showSheet(const QString& name) {
 
 QString frmViewer::currentSheetName() const {
     return view_->sheet() ? view_->sheet()->name : QString();
+}
+
+void frmViewer::showLastFlight() {
+    xls::Worksheet* sheet = view_->sheet();
+    if (!sheet) return;
+    const std::optional<int> row = lastFlightRow(*sheet);
+    if (!row) return;
+    view_->setActiveCell({*row, 0});
 }
 
 void frmViewer::showSheetIndex(int sheetIndex) {

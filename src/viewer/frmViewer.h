@@ -33,6 +33,9 @@ public:
     // Shows the sheet of that name; false when the workbook has none.
     bool showSheet(const QString& name);
     QString currentSheetName() const;
+    // Makes the first cell of the flight written last active, scrolled into view from above (the
+    // flights before it stay in the window); nothing on a sheet without flights.
+    void showLastFlight();
     xls::Workbook& workbook() { return book_; }
     const QString& path() const { return path_; }
     WorksheetView* sheetView() const { return view_; }

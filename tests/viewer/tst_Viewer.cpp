@@ -1,6 +1,7 @@
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "base/UserDialogs.h"
+#include "logbook/LogbookFlight.h"
 #include "logbook/NewLogbook.h"
 #include "support/CliRunner.h"
 #include "support/GeneratedLogbook.h"
@@ -87,9 +88,14 @@ private slots:
     void thickBorderIsHeavierThanThin();
     void zeroTotalIsNotDrawn();
     void rotatedCaptionRunsUpTheCell();
+    void wholeTextWithinTheRecordBlock_data();
+    void wholeTextWithinTheRecordBlock();
     void showLogbookOpensTheSheet_data();
     void showLogbookOpensTheSheet();
     void frozenPanesStayWhileScrolling();
+    void opensAtTheLastFlight();
+    void ctrlKeysJumpAsInASpreadsheet_data();
+    void ctrlKeysJumpAsInASpreadsheet();
     void closeAfterEdit_data();
     void closeAfterEdit();
     void failedSaveKeepsTheViewerOpen();
@@ -173,6 +179,48 @@ void tst_Viewer::rotatedCaptionRunsUpTheCell() {
     QCOMPARE(darkPixels(image, QRect(0, 0, image.width(), h / 5)), 0);
 }
 
+// Bands of rows holding ink, top to bottom, within `rect`: the lines of text a cell shows.
+QList<std::pair<int, int>> inkBands(const QImage& image, const QRect& rect) {
+    QList<std::pair<int, int>> bands;
+    bool inBand = false;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const bool ink = darkPixels(image, QRect(rect.left(), y, rect.width(), 1)) > 0;
+        if (ink && !inBand) bands.append({y, y});
+        if (ink) bands.last().second = y;
+        inBand = ink;
+    }
+    return bands;
+}
+
+void tst_Viewer::wholeTextWithinTheRecordBlock_data() {
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<QString>("text");
+    const QString crew = u"В сост. эк. Зад.1 полёт по кругу с имитацией отказа двигателя (контр.) по упр.5"_s;
+    QTest::newRow("crew flight") << false << crew;
+    QTest::newRow("crew flight, wrapped cell") << true << crew;
+    QTest::newRow("own lines") << false << u"Упр. 12 КБП Зад.1\nполёт по кругу\nс имитацией отказа"_s;
+    QTest::newRow("own lines, wrapped cell")
+        << true << u"Упр. 12 КБП Зад.1\nполёт по кругу\nс имитацией отказа"_s;
+}
+
+void tst_Viewer::wholeTextWithinTheRecordBlock() {
+    QFETCH(bool, wrap);
+    QFETCH(QString, text);
+    Workbook book = test::generatedLogbook(1);
+    Worksheet& sheet = *book.sheet(u"Лист1"_s);
+    sheet.setText(8, 4, text);
+    setWrap(sheet, a1(u"E9"), wrap);
+    const CellRange block = sheet.merges.areaAt(8, 4).value_or(CellRange(8, 4));
+    const QImage image = render(sheet, block);
+    // The text takes three lines in the width of column E, and the last one ends clear of the
+    // block's lower edge (a cut line runs into it).
+    const QRect inside(3, 0, image.width() - 6, image.height());
+    const auto bands = inkBands(image, inside);
+    QVERIFY2(bands.size() >= 3, qPrintable(QString::number(bands.size())));
+    QVERIFY2(bands.last().second < inside.bottom(),
+             qPrintable(u"ink down to %1 of %2"_s.arg(bands.last().second).arg(inside.bottom())));
+}
+
 void tst_Viewer::showLogbookOpensTheSheet_data() {
     QTest::addColumn<QString>("sheet");
     QTest::newRow("daily records") << u"Лист1"_s;
@@ -241,6 +289,90 @@ void tst_Viewer::frozenPanesStayWhileScrolling() {
     QVERIFY(view->scrollPosition().row > 300);
     QVERIFY(view->viewport()->rect().contains(view->cellRect({390, 16}).center()));
     viewing.viewer()->saveDecision().markSaved();
+}
+
+void tst_Viewer::opensAtTheLastFlight() {
+    QVERIFY(dir_.isValid());
+    path_ = dir_.filePath(u"Skyledger.xls"_s);
+    // Months of flights with their captions; the last flight is the last block written.
+    QVERIFY(writeFile(test::monthlyLogbook(900), path_).ok());
+    const auto written = loadWorkbook(path_);
+    QVERIFY(written.ok());
+    const std::optional<int> last = lastFlightRow(*written->sheet(u"Лист1"));
+    QVERIFY(last && *last > 1000);
+    ScriptedDialogs dialogs;
+    LogbookViewing viewing(dialogs, testFiles());
+    QVERIFY(viewing.showLogbook(dir_.path(), u"Лист1"_s));
+    WorksheetView* view = viewing.viewer()->sheetView();
+    QCOMPARE(view->activeCell(), (CellRef{*last, 0}));
+    const QRect viewport = view->viewport()->rect();
+    // The whole block in view, and the flight before it above.
+    QVERIFY(viewport.contains(view->cellRect({*last, 0})));
+    QVERIFY(viewport.contains(view->cellRect({*last - 2, 0})));
+    QCOMPARE(view->lastUsedCell().row, *last + 1);
+
+    // The scroll range ends with the last flight at the bottom of the window.
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QVERIFY(viewport.contains(view->cellRect({*last, 0})));
+    QVERIFY2(view->cellRect({*last + 2, 0}).top() >= viewport.bottom() - 2,
+             qPrintable(u"%1 below the last flight, window %2"_s.arg(view->cellRect({*last + 2, 0}).top())
+                            .arg(viewport.bottom())));
+    // Ctrl+Home goes to the first cell below and right of the frozen panes, Ctrl+End to the last
+    // used row and column.
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(view->activeCell(), (CellRef{6, 12}));
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(view->activeCell().row, *last);
+    QCOMPARE(view->activeCell().col, view->lastUsedCell().col);
+    QVERIFY(view->lastUsedCell().col >= 19);
+    QVERIFY(viewport.contains(view->cellRect(view->activeCell())));
+    // Going on below it still works: the range grows with the active cell.
+    view->setActiveCell({*last + 40, 0});
+    QVERIFY(viewport.contains(view->cellRect({*last + 40, 0}).center()));
+    viewing.viewer()->saveDecision().markSaved();
+
+    // The last totals open where they were left.
+    QVERIFY(viewing.closeLogbook());
+    QVERIFY(viewing.showLogbook(dir_.path(), u"Лист4"_s));
+    QCOMPARE(viewing.viewer()->sheetView()->activeCell(), activeCell(*written->sheet(u"Лист4")));
+}
+
+void tst_Viewer::ctrlKeysJumpAsInASpreadsheet_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<CellRef>("from");
+    QTest::addColumn<CellRef>("to");
+    // Five flights in rows 9-18 under the month caption of rows 7-8 (A empty there); rows 1-6 and
+    // columns A-L are frozen, A1:A6 holds the header of column A.
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("down through the flights") << Qt::Key_Down << ctrl << CellRef{8, 0} << CellRef{16, 0};
+    QTest::newRow("down from the last flight") << Qt::Key_Down << ctrl << CellRef{16, 0} << CellRef{65535, 0};
+    QTest::newRow("down from the caption") << Qt::Key_Down << ctrl << CellRef{6, 0} << CellRef{8, 0};
+    QTest::newRow("up through the flights") << Qt::Key_Up << ctrl << CellRef{16, 0} << CellRef{8, 0};
+    QTest::newRow("up to the header") << Qt::Key_Up << ctrl << CellRef{8, 0} << CellRef{0, 0};
+    QTest::newRow("up from far below") << Qt::Key_Up << ctrl << CellRef{3000, 0} << CellRef{16, 0};
+    QTest::newRow("right past the used columns")
+        << Qt::Key_Right << ctrl << CellRef{8, 25} << CellRef{8, 255};
+    QTest::newRow("home") << Qt::Key_Home << ctrl << CellRef{16, 4} << CellRef{6, 12};
+    QTest::newRow("plain down: one record") << Qt::Key_Down << 0 << CellRef{8, 0} << CellRef{10, 0};
+}
+
+void tst_Viewer::ctrlKeysJumpAsInASpreadsheet() {
+    QFETCH(Qt::Key, key);
+    QFETCH(int, modifiers);
+    QFETCH(CellRef, from);
+    QFETCH(CellRef, to);
+    frmViewer viewer(test::generatedLogbook(5), u"Skyledger.xls"_s);
+    viewer.showSheet(u"Лист1"_s);
+    viewer.resize(1000, 700);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    WorksheetView* view = viewer.sheetView();
+    view->setActiveCell(from);
+    QTest::keyClick(view, key, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(view->activeCell(), to);
+    QVERIFY(view->viewport()->rect().intersects(view->cellRect(to)));
 }
 
 void tst_Viewer::closeAfterEdit_data() {

@@ -497,13 +497,14 @@ void paintText(const Context& cx, int row, int col, const QRectF& cellRect, cons
         const QRectF inner = rect.adjusted(pad + f.indent * 9 * scale * (h == HAlign::Left ? 1 : 0), 0,
                                            -pad - f.indent * 9 * scale * (h == HAlign::Right ? 1 : 0), 0);
         const bool cut = needed > rect.width() || text.contains(u'\n');
-        if (f.wrap) {
+        if (value.isText() && (f.wrap || cut)) {
+            // A text too long for its cell (and the empty cells beside it), or wrapped onto more
+            // lines than the cell's height holds, is shown whole: on several lines, else in a
+            // smaller font, clear of the lines above and below; the stored layout stays.
             flags |= Qt::TextWordWrap;
-        } else if (value.isText() && cut) {
-            // A text too long for its cell (and the empty cells beside it) is shown whole where the
-            // cell's height allows: on several lines, else in a smaller font; the stored layout stays.
+            fitTextInto(p, inner.adjusted(0, scale, 0, -scale), flags, text);
+        } else if (f.wrap) {
             flags |= Qt::TextWordWrap;
-            fitTextInto(p, inner, flags, text);
         } else {
             flags |= Qt::TextSingleLine;
         }
