@@ -281,7 +281,8 @@ void frmGlavnaja::checkLogbook() {
     window->activateWindow();
 }
 
-// "Налёт по месяцам": the chart of the hours of a year, this year first, read anew at each opening.
+// "Налёт по месяцам": the chart of the hours of a year, read anew at each opening; it opens on the
+// latest year with flights up to this one (this year while there are none).
 void frmGlavnaja::showHoursChart() {
     auto* window = findChild<HoursChartWindow*>(QString(), Qt::FindDirectChildrenOnly);
     if (!window) {
@@ -291,10 +292,13 @@ void frmGlavnaja::showHoursChart() {
             },
             today().year(), this);
         window->setWindowFlag(Qt::Window);
+        window->today = [this] { return today(); };
         windows_.add(window);
         centreOver(window, this);
     }
-    window->reload();
+    const QString logbook = logbookFilePath(programDir_, state_.LogbookFileName);
+    const int thisYear = today().year();
+    window->showYear(std::min(latestFlightYearOfLogbook(logbook).value_or(thisYear), thisYear));
     window->show();
     window->raise();
     window->activateWindow();

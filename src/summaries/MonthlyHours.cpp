@@ -3,6 +3,7 @@
 #include "base/DateText.h"
 #include "base/Progress.h"
 #include "base/SharedState.h"
+#include "logbook/LogbookFlight.h"
 #include "logbook/LogbookGrid.h"
 #include "summaries/Breakdown.h"
 #include "summaries/ExerciseCategories.h"
@@ -71,6 +72,24 @@ Result<YearHours> yearHoursOfLogbook(const QString& logbookPath, int year) {
     const xls::Worksheet* flights = book->sheet(kFlightSheet);
     if (!flights) return Error{u"В аэротетради нет листа «%1»."_s.arg(kFlightSheet), logbookPath};
     return yearHours(*flights, year);
+}
+
+std::optional<int> latestFlightYear(const xls::Worksheet& flights) {
+    std::optional<int> latest;
+    for (const LogbookFlight& f : readLogbookFlights(flights)) {
+        if (!f.date) continue;
+        const int year = f.date->year();
+        if (year >= kFirstHoursYear && year <= kLastHoursYear && (!latest || year > *latest)) latest = year;
+    }
+    return latest;
+}
+
+std::optional<int> latestFlightYearOfLogbook(const QString& logbookPath) {
+    if (!QFileInfo::exists(logbookPath)) return std::nullopt;
+    const auto book = xls::loadWorkbook(logbookPath);
+    if (!book) return std::nullopt;
+    const xls::Worksheet* flights = book->sheet(kFlightSheet);
+    return flights ? latestFlightYear(*flights) : std::nullopt;
 }
 
 QString durationText(double days) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace skyledger {
 
@@ -43,6 +44,13 @@ Result<YearHours> yearHours(const xls::Worksheet& flights, int year);
 
 // The same from the logbook file, read without changing it.
 Result<YearHours> yearHoursOfLogbook(const QString& logbookPath, int year);
+
+// The latest year within kFirstHoursYear..kLastHoursYear in which a flight of the sheet was flown;
+// nullopt when no flight has a readable date in those years.
+std::optional<int> latestFlightYear(const xls::Worksheet& flights);
+// The same from the logbook file; nullopt also when it is missing or cannot be read (reading a
+// year's hours then says why).
+std::optional<int> latestFlightYearOfLogbook(const QString& logbookPath);
 
 // A duration in days as the logbook shows it: "[h]:mm", hours beyond 24 as they are ("125:30").
 QString durationText(double days);

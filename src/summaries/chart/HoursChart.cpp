@@ -110,9 +110,11 @@ double HoursChartModel::largestHours() const {
     return largest;
 }
 
-HoursChartModel hoursChartModel(const YearHours& hours) {
+HoursChartModel hoursChartModel(const YearHours& hours, const QDate& today) {
     HoursChartModel model;
     model.year = hours.year;
+    if (today.isValid())
+        model.monthsBegun = today.year() > hours.year ? 12 : today.year() < hours.year ? 0 : today.month();
     model.noFlights = hours.flights() == 0;
     for (int i = 0; i < 12; ++i) {
         const MonthHours& m = hours.months[static_cast<size_t>(i)];
@@ -285,15 +287,16 @@ void paintHoursChart(QPainter& painter, const QRectF& area, const HoursChartMode
         painter.drawText(layout.plot, Qt::AlignCenter, u"Полётов за %1 год нет"_s.arg(model.year));
     } else {
         // The complex-weather line over the bars, a marker at each month.
+        const size_t begun = static_cast<size_t>(std::clamp(model.monthsBegun, 0, 12));
         QPainterPath line;
-        line.moveTo(layout.smuPoints[0]);
-        for (size_t i = 1; i < 12; ++i)
+        if (begun > 0) line.moveTo(layout.smuPoints[0]);
+        for (size_t i = 1; i < begun; ++i)
             line.lineTo(layout.smuPoints[i]);
         painter.setPen(QPen(kHoursSmuColour, em / 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(line);
         painter.setBrush(Qt::white);
-        for (const QPointF& p : layout.smuPoints)
-            painter.drawEllipse(p, em / 5, em / 5);
+        for (size_t i = 0; i < begun; ++i)
+            painter.drawEllipse(layout.smuPoints[i], em / 5, em / 5);
     }
     painter.restore();
 }

@@ -4,6 +4,7 @@
 #include "summaries/MonthlyHours.h"
 
 #include <QColor>
+#include <QDate>
 #include <QFont>
 #include <QImage>
 #include <QPointF>
@@ -37,12 +38,16 @@ struct HoursChartModel {
     int year = 0;
     std::array<HoursChartMonth, 12> months;
     bool noFlights = true; // the year has no flight: the picture says so in place of bars
+    // Months of the year that have begun (12 for a past year): the complex-weather line stops at the
+    // last of them, since a month still to come has no figure yet, only an empty bar.
+    int monthsBegun = 12;
 
     QString title() const;
     double largestHours() const; // the tallest bar or point of the line
 };
 
-HoursChartModel hoursChartModel(const YearHours& hours);
+// The chart of a year's hours; `today` (when given) ends the complex-weather line at its month.
+HoursChartModel hoursChartModel(const YearHours& hours, const QDate& today = {});
 
 // A nice vertical axis: `steps` ticks of `step` hours from 0, the top at or above the largest value.
 struct HoursAxis {

@@ -3,6 +3,7 @@
 #include "gui/QtUserDialogs.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -56,8 +58,12 @@ HoursChartWindow::HoursChartWindow(Reader reader, int year, QWidget* parent)
     auto* yearLabel = new QLabel(u"&Год:"_s, this);
     spnYear = new QSpinBox(this);
     spnYear->setObjectName(u"spnYear"_s);
-    spnYear->setRange(kFirstHoursYear, kLastHoursYear);
-    spnYear->setValue(std::clamp(year, kFirstHoursYear, kLastHoursYear));
+    // Any four-digit year can be typed, so that one outside the logbook's years is told, not
+    // silently refused keystroke by keystroke; a year is taken on Enter (or leaving the box).
+    spnYear->setRange(1000, 9999);
+    spnYear->setKeyboardTracking(false);
+    shownYear_ = std::clamp(year, kFirstHoursYear, kLastHoursYear);
+    spnYear->setValue(shownYear_);
     yearLabel->setBuddy(spnYear);
     lblChart = new QLabel(this);
     lblChart->setObjectName(u"lblChart"_s);
@@ -74,15 +80,45 @@ HoursChartWindow::HoursChartWindow(Reader reader, int year, QWidget* parent)
     buttons->button(QDialogButtonBox::Close)->setText(u"Закрыть"_s);
     cmdSave = buttons->addButton(u"&Сохранить рисунок…"_s, QDialogButtonBox::ActionRole);
     cmdSave->setObjectName(u"cmdSave"_s);
+    // Enter in the year box applies the year; it presses no button.
+    for (QAbstractButton* button : buttons->buttons())
+        if (auto* push = qobject_cast<QPushButton*>(button)) push->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(cmdSave, &QPushButton::clicked, this, &HoursChartWindow::saveChart);
     layout->addWidget(buttons);
-    connect(spnYear, &QSpinBox::valueChanged, this, &HoursChartWindow::reload);
+    connect(spnYear, &QSpinBox::valueChanged, this, &HoursChartWindow::yearChosen);
     resize(sizeHint().expandedTo(QSize(900, 560)));
 }
 
+void HoursChartWindow::yearChosen(int year) {
+    if (year >= kFirstHoursYear && year <= kLastHoursYear) {
+        shownYear_ = year;
+        reload();
+        return;
+    }
+    {
+        const QSignalBlocker blocker(spnYear);
+        spnYear->setValue(shownYear_);
+    }
+    QtUserDialogs(this).tell(windowTitle(),
+                             u"Год %1 не годится: налёт по месяцам показывается за годы от %2 до %3 "
+                             u"(в датах аэротетради год записан двумя цифрами)."_s.arg(year)
+                                 .arg(kFirstHoursYear)
+                                 .arg(kLastHoursYear),
+                             MessageIcon::Exclamation);
+}
+
+void HoursChartWindow::showYear(int year) {
+    {
+        const QSignalBlocker blocker(spnYear);
+        shownYear_ = std::clamp(year, kFirstHoursYear, kLastHoursYear);
+        spnYear->setValue(shownYear_);
+    }
+    reload();
+}
+
 void HoursChartWindow::reload() {
-    const int year = spnYear->value();
+    const int year = shownYear_;
     const auto hours = reader_(year);
     if (!hours) {
         picChart->setModel(std::nullopt);
@@ -90,7 +126,7 @@ void HoursChartWindow::reload() {
         lblChart->setText(hours.error().text());
         return;
     }
-    picChart->setModel(hoursChartModel(hours.value()));
+    picChart->setModel(hoursChartModel(hours.value(), today ? today() : QDate()));
     cmdSave->setEnabled(true);
     double day = 0, night = 0, smu = 0;
     for (const MonthHours& m : hours->months) {
@@ -118,7 +154,12 @@ void HoursChartWindow::saveChart() {
     if (path.isEmpty()) return;
     if (!isHoursChartFileName(path)) path += filter == pdf ? u".pdf"_s : u".png"_s;
     const Status written = writeHoursChart(*picChart->model(), path, picChart->font());
-    if (!written) QtUserDialogs(this).tell(windowTitle(), written.error().text(), MessageIcon::Exclamation);
+    QtUserDialogs dialogs(this);
+    if (!written)
+        dialogs.tell(windowTitle(), written.error().text(), MessageIcon::Exclamation);
+    else
+        dialogs.tell(windowTitle(), u"Рисунок сохранён: %1"_s.arg(QDir::toNativeSeparators(path)),
+                     MessageIcon::Information);
 }
 
 } // namespace skyledger

@@ -4,6 +4,7 @@
 #include "summaries/MonthlyHours.h"
 #include "summaries/chart/HoursChart.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QWidget>
 
@@ -44,18 +45,26 @@ public:
 
     // Reads the year's hours anew (the logbook may have changed since).
     void reload();
+    // Sets the year box to `year` and reads that year.
+    void showYear(int year);
+    // The date that ends the complex-weather line of the current year (months to come have none).
+    std::function<QDate()> today = [] { return QDate::currentDate(); };
     QSpinBox* yearBox() const { return spnYear; }
     HoursChartView* view() const { return picChart; }
     QLabel* summaryLine() const { return lblChart; }
 
 private:
     void saveChart();
+    // The year typed or stepped to: read when it lies within the logbook's years, else refused
+    // with a message and the year shown before put back.
+    void yearChosen(int year);
 
     Reader reader_;
     QSpinBox* spnYear = nullptr;
     QLabel* lblChart = nullptr;
     HoursChartView* picChart = nullptr;
     QPushButton* cmdSave = nullptr;
+    int shownYear_ = 0;
 };
 
 } // namespace skyledger

@@ -41,6 +41,7 @@ private slots:
     void axisSteps();
     void barsAndLineAreTheMonthsHours();
     void paintedPixelsFollowTheLayout();
+    void monthsToComeHaveNoLine();
     void textsFitAnyFont_data();
     void textsFitAnyFont();
 };
@@ -117,6 +118,28 @@ void tst_HoursChart::paintedPixelsFollowTheLayout() {
     const QPoint aboveAxis(qRound(layout.smuPoints[april].x()),
                            qRound(layout.plot.bottom() - layout.plot.height() / 2));
     QVERIFY(sameColour(image.pixel(aboveAxis), Qt::white));
+}
+
+void tst_HoursChart::monthsToComeHaveNoLine() {
+    HoursFixture fx;
+    const YearHours hours = yearHours(fx.logbook.flightsSheet(), 2025).value();
+    QCOMPARE(hoursChartModel(hours, QDate(2026, 1, 2)).monthsBegun, 12);
+    QCOMPARE(hoursChartModel(hours, QDate(2024, 12, 31)).monthsBegun, 0);
+    const HoursChartModel model = hoursChartModel(hours, QDate(2025, 6, 15));
+    QCOMPARE(model.monthsBegun, 6);
+    const QFont font = fontOf(u"DejaVu Sans"_s, 11);
+    const QImage image = hoursChartImage(model, QSize(1280, 760), font);
+    const HoursChartLayout layout = layoutHoursChart(model, QRectF(0, 0, 1280, 760), font, &image);
+    // The line runs from January to June and stops there: neither a segment nor a marker after.
+    const auto midway = [&](size_t i) {
+        return ((layout.smuPoints[i] + layout.smuPoints[i + 1]) / 2).toPoint();
+    };
+    QVERIFY(sameColour(image.pixel(midway(4)), kHoursSmuColour));
+    for (size_t i = 5; i < 11; ++i)
+        QVERIFY2(!sameColour(image.pixel(midway(i)), kHoursSmuColour),
+                 QByteArray::number(int(i)).constData());
+    const QPoint october = layout.smuPoints[9].toPoint() + QPoint(qRound(layout.plot.width() / 100), 0);
+    QVERIFY(!sameColour(image.pixel(october), kHoursSmuColour));
 }
 
 void tst_HoursChart::textsFitAnyFont_data() {

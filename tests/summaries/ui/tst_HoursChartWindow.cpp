@@ -24,6 +24,9 @@ class tst_HoursChartWindow : public QObject {
     Q_OBJECT
 private slots:
     void openedFromTheMainMenuOnTheLogbook();
+    void opensOnTheLatestYearWithFlights();
+    void enterAppliesTheYear_data();
+    void enterAppliesTheYear();
     void missingLogbookIsSaid();
     void savedAsPngAndPdf();
     void screenshot();
@@ -65,6 +68,76 @@ void tst_HoursChartWindow::openedFromTheMainMenuOnTheLogbook() {
     QCOMPARE(main.findChildren<HoursChartWindow*>().size(), 1);
 }
 
+void tst_HoursChartWindow::opensOnTheLatestYearWithFlights() {
+    QTemporaryDir dir;
+    test::HoursFixture fx; // flights of 2024-2026
+    QVERIFY(fx.logbook.save(dir.path()));
+    SharedState state;
+    WindowRegistry windows;
+    frmGlavnaja main(state, windows, dir.path());
+    main.today = [] { return QDate(2028, 3, 1); };
+    main.show();
+    main.showHoursChart();
+    auto* window = main.findChild<HoursChartWindow*>();
+    QVERIFY(window);
+    QCOMPARE(window->yearBox()->value(), 2026);
+    QVERIFY(window->view()->model() && !window->view()->model()->noFlights);
+    QCOMPARE(window->view()->model()->monthsBegun, 12);
+    // This year's chart ends its complex-weather line at this month.
+    main.today = [] { return QDate(2026, 4, 20); };
+    main.showHoursChart();
+    QCOMPARE(window->yearBox()->value(), 2026);
+    QCOMPARE(window->view()->model()->monthsBegun, 4);
+}
+
+void tst_HoursChartWindow::enterAppliesTheYear_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<bool>("message");
+    QTest::newRow("a year of the logbook") << u"2024"_s << 2024 << false;
+    QTest::newRow("after 2029") << u"2035"_s << 2025 << true;
+    QTest::newRow("before 1930") << u"1929"_s << 2025 << true;
+}
+
+void tst_HoursChartWindow::enterAppliesTheYear() {
+    QFETCH(QString, typed);
+    QFETCH(int, shown);
+    QFETCH(bool, message);
+    test::HoursFixture fx;
+    int reads = 0;
+    HoursChartWindow window(
+        [&](int year) {
+            ++reads;
+            return yearHours(fx.logbook.flightsSheet(), year);
+        },
+        2025);
+    window.reload();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSpinBox* box = window.yearBox();
+    box->setFocus();
+    box->selectAll();
+    reads = 0;
+    // Typing reads nothing until Enter; Enter opens no save dialog.
+    QTest::keyClicks(box, typed);
+    QCOMPARE(reads, 0);
+    ModalCatcher catcher;
+    catcher.arm([](QWidget* w) {
+        if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
+    });
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::qWait(50);
+    QCOMPARE(catcher.seen, message);
+    if (message) {
+        QVERIFY2(catcher.text.contains(u"от 1930 до 2029"_s), qPrintable(catcher.text));
+        QCOMPARE(catcher.icon, QMessageBox::Warning);
+    }
+    QCOMPARE(box->value(), shown);
+    QCOMPARE(window.view()->model()->year, shown);
+    QCOMPARE(reads, message ? 0 : 1);
+    QVERIFY(window.isVisible());
+}
+
 void tst_HoursChartWindow::missingLogbookIsSaid() {
     QTemporaryDir dir;
     HoursChartWindow window(
@@ -83,16 +156,23 @@ void tst_HoursChartWindow::savedAsPngAndPdf() {
     window.show();
     auto* save = window.findChild<QPushButton*>(u"cmdSave"_s);
     ModalCatcher catcher;
+    ModalCatcher confirmation;
     const auto saveAs = [&](const QString& name, const QString& filter) {
         catcher.arm([&](QWidget* box) {
             auto* dialog = qobject_cast<QFileDialog*>(box);
             if (!dialog) return;
             dialog->selectNameFilter(filter);
             dialog->selectFile(dir.filePath(name));
+            confirmation.arm();
             static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept is protected
         });
         save->click();
         QVERIFY(catcher.seen);
+        // The picture saved is confirmed with its file.
+        QTRY_VERIFY(confirmation.seen);
+        QCOMPARE(confirmation.icon, QMessageBox::Information);
+        QVERIFY2(confirmation.text.contains(QFileInfo(name).completeBaseName()),
+                 qPrintable(confirmation.text));
     };
     // A name without a suffix takes the chosen type's.
     saveAs(u"налёт"_s, u"Рисунок PNG (*.png)"_s);
