@@ -25,7 +25,7 @@ Error descriptionTooShort(int exercise, const QString& description, int dropped,
 Result<int> exerciseNumber(const EntryForm& form) {
     const auto number = strictNumber(form.txtUpr);
     if (!number || *number != std::floor(*number) || std::abs(*number) > 1e9)
-        return Error{u"Номер упражнения (txtUpr) «"_s + form.txtUpr +
+        return Error{u"Номер упражнения (поле «№ упр.») «"_s + form.txtUpr +
                          u"» — не целое число. Введите номер упражнения."_s,
                      {}};
     return static_cast<int>(*number);

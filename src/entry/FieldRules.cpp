@@ -38,6 +38,7 @@ struct FieldRule {
     Height height = Height::None;
     bool sixteenBits = true; // held by the calculation as a 16-bit integer
     bool required = false;   // "Считать" cannot do without it
+    bool atLeastOne = false; // 0 means nothing to record
 };
 
 const QList<FieldRule>& fieldRules() {
@@ -55,7 +56,7 @@ const QList<FieldRule>& fieldRules() {
         {u"txtShtorkaO"_s, &EntryForm::txtShtorkaO, u"Высота открытия шторки, м"_s, Reading::Leading, false, {}, Height::Flown},
         {u"txtHpol"_s, &EntryForm::txtHpol, u"Высота полёта макс., м"_s, Reading::Leading, false, {}, Height::Flown},
         {u"txtHmin"_s, &EntryForm::txtHmin, u"Высота полёта мин., м"_s, Reading::Strict, false, {}, Height::Flown},
-        {u"txtPol"_s, &EntryForm::txtPol, u"Полётов"_s, Reading::Strict, true, {}},
+        {u"txtPol"_s, &EntryForm::txtPol, u"Полётов"_s, Reading::Strict, true, {}, Height::None, true, false, true},
         {u"txtZah"_s, &EntryForm::txtZah, u"Заходов с системой"_s, Reading::Strict, true, {}},
         {u"txtPos"_s, &EntryForm::txtPos, u"Посадок с системой"_s, Reading::Strict, true, {}},
         {u"txtUpr"_s, &EntryForm::txtUpr, u"№ упр."_s, Reading::Strict, true, {}},
@@ -78,7 +79,7 @@ QString numberText(double v) {
 }
 
 FieldFault fault(const FieldRule& rule, const QString& problem) {
-    return {rule.name, u"Поле «"_s + rule.caption + u"» ("_s + rule.name + u"): "_s + problem + u"."_s};
+    return {rule.name, u"Поле «"_s + rule.caption + u"»: "_s + problem + u"."_s};
 }
 
 // The number of a field's text as the rule reads it, or the fault of a text that holds none.
@@ -141,14 +142,16 @@ QList<FieldFault> checkEntryFields(const EntryForm& form, const std::optional<Ty
         const double v = std::get<double>(read);
         if (v < 0) {
             faults.append(fault(rule, quotedInput(text) + u" — отрицательное число, а нужно 0 или больше"_s));
+        } else if (rule.atLeastOne && v == 0) {
+            faults.append(fault(rule, u"0 — записывается хотя бы один полёт"_s));
         } else if (rule.whole && v != std::floor(v)) {
             faults.append(fault(rule, quotedInput(text) + u" — не целое число"_s));
         } else if (rule.most && v > *rule.most) {
             faults.append(fault(rule, numberText(v) + u" больше "_s + numberText(*rule.most)));
         } else if (rule.height == Height::Flown && ceiling && roundHalfEven(v) > ceiling->metres) {
             faults.append(fault(rule, numberText(v) + u" м выше потолка "_s + ceiling->type + u" — "_s +
-                                          QString::number(ceiling->metres) + u" м по справочной таблице «"_s +
-                                          ceiling->table + u"»"_s));
+                                          QString::number(ceiling->metres) + u" м по таблице "_s +
+                                          referenceTableSubject(ceiling->table)));
         } else if (rule.sixteenBits && roundHalfEven(v) > 32767) {
             faults.append(
                 fault(rule, u"число "_s + numberText(v) + u" больше 32767, наибольшего для расчёта"_s));
@@ -168,11 +171,26 @@ QList<FieldFault> checkEntryFields(const EntryForm& form, const std::optional<Ty
                                                               highWhat + numberText(*high) + u" м"_s));
     };
     checkOrder(u"txtHmin"_s, u"txtHpol"_s, u"минимальная высота "_s, u"максимальной "_s, false);
+
+    // The hood is flown with both heights; one of them alone would be dropped without a word.
+    const auto checkHoodPair = [&](const QString& givenName, const QString& missingName) {
+        const FieldRule& given = rules.at(ruleIndex(givenName));
+        const FieldRule& missing = rules.at(ruleIndex(missingName));
+        const auto& height = values[ruleIndex(givenName)];
+        const auto& other = values[ruleIndex(missingName)];
+        const bool otherMissing =
+            (form.*missing.text).trimmed().isEmpty() || (other && roundHalfEven(*other) == 0);
+        if (!height || roundHalfEven(*height) == 0 || !otherMissing) return;
+        faults.append(fault(given, numberText(*height) + u" м, а «"_s + missing.caption +
+                                       u"» не введена; введите обе высоты или ни одной"_s));
+    };
+    checkHoodPair(u"txtShtorkaZ"_s, u"txtShtorkaO"_s);
+    checkHoodPair(u"txtShtorkaO"_s, u"txtShtorkaZ"_s);
     // A top of 0 is no top given, as the calculation reads it.
     checkOrder(u"txtHn"_s, u"txtHv"_s, u"нижняя граница облаков "_s, u"верхней "_s, true);
 
     if (!form.cboSys.text.isEmpty() && !form.cboSys.items.contains(form.cboSys.text))
-        faults.append({u"cboSys"_s, u"Поле «Система» (cboSys): "_s + quotedInput(form.cboSys.text) +
+        faults.append({u"cboSys"_s, u"Поле «Система»: "_s + quotedInput(form.cboSys.text) +
                                         u" не из списка: "_s + form.cboSys.items.join(u", "_s) + u"."_s});
     return faults;
 }

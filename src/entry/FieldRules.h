@@ -15,7 +15,7 @@ namespace skyledger {
 // One input field that holds what it cannot mean, and why.
 struct FieldFault {
     QString field;   // the control name, txtHv
-    QString message; // one sentence naming the field by its caption and its control name
+    QString message; // one sentence naming the field by its caption
 };
 
 // The highest height a type flies: the top height of its below-cloud table.

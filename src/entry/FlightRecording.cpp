@@ -23,12 +23,11 @@ Error fieldError(const QString& text) {
 }
 
 // A field that is summed by the totals: empty, or a whole number not below 0.
-Result<std::optional<double>> countField(const QString& text, const QString& name, const QString& caption) {
+Result<std::optional<double>> countField(const QString& text, const QString& caption) {
     if (text.trimmed().isEmpty()) return std::optional<double>{};
     const auto n = strictNumber(text);
     if (!n || *n < 0 || *n != std::floor(*n) || *n > 1e9)
-        return fieldError(u"В поле «"_s + caption + u"» ("_s + name +
-                          u") должно быть целое число или ничего, а не «"_s + text +
+        return fieldError(u"В поле «"_s + caption + u"» должно быть целое число или ничего, а не «"_s + text +
                           u"». Полёт не записан."_s);
     return std::optional<double>{*n};
 }
@@ -47,18 +46,18 @@ std::optional<int> minutesOfShownTime(const QString& text) {
 }
 
 // A time the calculation showed in a result field; none when the field is empty.
-Status readShownTime(const ResultField& field, const QString& name, std::optional<int>& into) {
+Status readShownTime(const ResultField& field, const QString& caption, std::optional<int>& into) {
     if (field.text.isEmpty()) return {};
     into = minutesOfShownTime(field.text);
     if (!into)
-        return fieldError(u"Время в поле "_s + name + u" «"_s + field.text +
-                          u"» не читается как часы и минуты. Нажмите Считать ещё раз. Полёт не записан."_s);
+        return fieldError(u"Время в поле «"_s + caption + u"» («"_s + field.text + u"»)"_s +
+                          u" не читается как часы и минуты. Нажмите Считать ещё раз. Полёт не записан."_s);
     return {};
 }
 
 Status readCount(const EntryForm& form, const QString& name, const QString& caption,
                  std::optional<double>& into) {
-    auto r = countField(*form.text(name), name, caption);
+    auto r = countField(*form.text(name), caption);
     if (!r) return r.error();
     into = r.value();
     return {};
@@ -98,40 +97,41 @@ Result<Flight> flightFromForm(const EntryForm& form, const SharedState& state) {
     Flight f;
     const auto date = checkedFlightDay(form.txtDate);
     if (!date)
-        return fieldError(u"Дата полёта (txtDate) «"_s + form.txtDate + u"» не читается как дата. "_s +
+        return fieldError(u"Дата полёта (поле «Число») «"_s + form.txtDate + u"» не читается как дата. "_s +
                           flightDateHint(QDate(2004, 9, 24)) + u". Полёт не записан."_s);
     f.date = *date;
     const bool crew = form.optGavno;
 
-    if (Status s = readCount(form, u"txtPol"_s, u"количество полётов"_s, f.flights); !s) return s.error();
+    if (Status s = readCount(form, u"txtPol"_s, u"Полётов"_s, f.flights); !s) return s.error();
     if (!crew) {
-        if (Status s = readCount(form, u"txtVzl"_s, u"взлётов при минимуме погоды"_s, f.takeoffsMinimum); !s)
+        if (Status s = readCount(form, u"txtVzl"_s, u"Взлётов при минимуме"_s, f.takeoffsMinimum); !s)
             return s.error();
-        if (Status s = readCount(form, u"txtZah"_s, u"заходов"_s, f.approaches); !s) return s.error();
-        if (Status s = readCount(form, u"txtPos"_s, u"посадок"_s, f.landings); !s) return s.error();
-        if (Status s = readCount(form, u"txtUMP"_s, u"посадок при минимуме погоды"_s, f.landingsMinimum); !s)
+        if (Status s = readCount(form, u"txtZah"_s, u"Заходов с системой"_s, f.approaches); !s)
             return s.error();
+        if (Status s = readCount(form, u"txtPos"_s, u"Посадок с системой"_s, f.landings); !s)
+            return s.error();
+        if (Status s = readCount(form, u"txtUMP"_s, u"УМП"_s, f.landingsMinimum); !s) return s.error();
     }
 
     // The flight time in full: 1 h 75 min is 2:15.
     std::optional<double> hours, minutes;
-    if (Status s = readCount(form, u"txtTpolChas"_s, u"налёт, часы"_s, hours); !s) return s.error();
-    if (Status s = readCount(form, u"txtTpolMin"_s, u"налёт, минуты"_s, minutes); !s) return s.error();
+    if (Status s = readCount(form, u"txtTpolChas"_s, u"Налёт, ч"_s, hours); !s) return s.error();
+    if (Status s = readCount(form, u"txtTpolMin"_s, u"Налёт, мин"_s, minutes); !s) return s.error();
     const double total = hours.value_or(0) * 60 + minutes.value_or(0);
     if (total > 1e7) return fieldError(u"Налёт слишком велик. Полёт не записан."_s);
     f.totalMinutes = static_cast<int>(total);
 
-    if (Status s = readShownTime(form.txtZakKab, u"txtZakKab"_s, f.hoodMinutes); !s) return s.error();
+    if (Status s = readShownTime(form.txtZakKab, u"в зак.каб."_s, f.hoodMinutes); !s) return s.error();
     if (!crew) {
-        if (Status s = readShownTime(form.txtSMU, u"txtSMU"_s, f.smuMinutes); !s) return s.error();
-        if (Status s = readShownTime(form.txtObl, u"txtObl"_s, f.cloudMinutes); !s) return s.error();
+        if (Status s = readShownTime(form.txtSMU, u"в СМУ всего"_s, f.smuMinutes); !s) return s.error();
+        if (Status s = readShownTime(form.txtObl, u"в обл."_s, f.cloudMinutes); !s) return s.error();
         f.landingSystem = form.cboSys.text;
     }
 
     if (!form.txtHmin.isEmpty()) {
         f.minimumAltitudeMetres = strictNumber(form.txtHmin);
         if (!f.minimumAltitudeMetres)
-            return fieldError(u"Минимальная высота (txtHmin) «"_s + form.txtHmin +
+            return fieldError(u"Минимальная высота полёта (поле «мин.») «"_s + form.txtHmin +
                               u"» — не число. Введите высоту в метрах. Полёт не записан."_s);
     }
 

@@ -28,15 +28,30 @@ Result<double> strictFieldNumber(const QString& text, const QString& fieldCaptio
         vb::typeMismatchError(u"налёт, поле «"_s + fieldCaption + u"»: «"_s + text + u"» — не число"_s));
 }
 
-// The two messages of a number beyond the 16-bit range.
-QList<UserMessage> overflowMessages() {
-    return {{u"Ошибка переполнения"_s, u"Переполнение текстового окна ввода данных. Уберите лишний символ."_s,
-             MessageIcon::None},
-            {u"Ошибка"_s,
-             u"По всей видимости, Вы допустили ошибку при вводе данных. Будьте внимательнее. После "_s
-             u"нажатия ОК проверьте числа налёта, высот и облачности: в поле не должно быть лишних "_s
-             u"цифр. Аэротетрадь при этом не изменилась. Повторите ввод данных."_s,
-             MessageIcon::None}};
+// The two messages of a number beyond the 16-bit range; `what` names the field and its limit when
+// it is known.
+QList<UserMessage> overflowMessages(const QString& what = {}) {
+    return {
+        {u"Ошибка переполнения"_s, u"Переполнение текстового окна ввода данных. Уберите лишний символ."_s,
+         MessageIcon::None},
+        {u"Ошибка"_s,
+         u"По всей видимости, Вы допустили ошибку при вводе данных. Будьте внимательнее. "_s +
+             (what.isEmpty() ? u"После нажатия ОК проверьте числа налёта, высот и облачности: в поле не "_s
+                               u"должно быть лишних цифр."_s
+                             : what) +
+             u" Аэротетрадь при этом не изменилась. Повторите ввод данных."_s,
+         MessageIcon::None}};
+}
+
+// The longest flight time the calculation holds: 32767 seconds, 9 h 06 min in whole minutes.
+constexpr int kLongestFlightSeconds = 32767;
+
+QString flightTimeOverflowText(double seconds) {
+    const int minutes = static_cast<int>(seconds / 60);
+    return u"Налёт в полях «Налёт, ч» и «Налёт, мин» — "_s + QString::number(minutes / 60) + u" ч "_s +
+           QString::number(minutes % 60) +
+           u" мин, а рассчитать можно не больше 9 ч 06 мин за одну запись; "_s
+           u"более долгую серию полётов запишите частями."_s;
 }
 
 // The date field checked as the date dialogue checks a typed date; false (after telling the
@@ -57,6 +72,13 @@ std::optional<UserMessage> takeFlightDate(EntryForm& form, SharedState& state) {
     state.FlightDate = *date;
     state.CaptionMonth = date->mid(3, 2);
     return std::nullopt;
+}
+
+// The time above the clouds as the СМУ total counts it. The case table makes it negative when part
+// of the time below the clouds was flown under the hood, or when a short flight meets long table
+// times; no time above the clouds is then flown, and none is taken from the rest.
+Int16 countedAboveClouds(const SharedState& s) {
+    return s.TimeAboveClouds > 0 ? s.TimeAboveClouds : Int16(0);
 }
 
 void resetWorkingValues(SharedState& s) {
@@ -180,14 +202,14 @@ void roundToMinutes(SharedState& s) {
     for (Int16* seconds : {&s.TimeBelowClouds, &s.TimeInClouds, &s.TimeAboveClouds, &s.TimeUnderHood,
                            &s.SmuBelowClouds, &s.TimeOutsideHood, &s.FlightTime})
         *seconds = Int16::fromReal(seconds->value() / 60.0);
-    s.SmuTotal = s.SmuBelowClouds + s.TimeInClouds + s.TimeAboveClouds;
+    s.SmuTotal = s.SmuBelowClouds + s.TimeInClouds + countedAboveClouds(s);
 }
 
 void adjustMinutes(SharedState& s) {
     // Rounding each part to minutes may lose or gain a minute against the flight time; at most
     // one minute is given back or taken away.
     if (s.HoodCloseHeight == 0 && s.HoodOpenHeight == 0 && s.SmuBelowClouds > 0) {
-        const Int16 sum = s.SmuBelowClouds + s.TimeInClouds + s.TimeAboveClouds;
+        const Int16 sum = s.SmuBelowClouds + s.TimeInClouds + countedAboveClouds(s);
         if (s.FlightTime > sum) {
             s.TimeInClouds += Int16(1);
             s.SmuTotal = sum + Int16(1);
@@ -207,6 +229,11 @@ void adjustMinutes(SharedState& s) {
             if (s.SmuBelowClouds == 0) s.SmuTotal = s.TimeInClouds;
         }
     }
+
+    // Time in clouds is time in complex weather, and neither is longer than the flight.
+    if (s.TimeInClouds > s.FlightTime) s.TimeInClouds = s.FlightTime;
+    if (s.SmuTotal < s.TimeInClouds) s.SmuTotal = s.TimeInClouds;
+    if (s.SmuTotal > s.FlightTime) s.SmuTotal = s.FlightTime;
 }
 
 std::optional<UserMessage> checkEntryComplete(EntryForm& form, UserDialogs& dialogs) {
@@ -278,7 +305,11 @@ CalculationRun calculateFlight(EntryForm& form, SharedState& s, UserDialogs& dia
         if (!minutes) return failed(minutes.error());
         const auto hours = strictFieldNumber(form.txtTpolChas, u"ч"_s);
         if (!hours) return failed(hours.error());
-        s.FlightTime = Int16::fromReal(minutes.value() * 60 + hours.value() * 3600);
+        const double flightSeconds = minutes.value() * 60 + hours.value() * 3600;
+        if (roundHalfEven(flightSeconds) > kLongestFlightSeconds)
+            return stop(CalculationOutcome::Overflow,
+                        overflowMessages(flightTimeOverflowText(flightSeconds)));
+        s.FlightTime = Int16::fromReal(flightSeconds);
         s.CloudAmount = numberOf(form.txtBal); // 0 to 10: the field rules refuse more
         s.FlightCount = numberOf(form.txtPol);
         s.CloudBase = numberOf(form.txtHn);

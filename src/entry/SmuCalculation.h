@@ -51,7 +51,9 @@ Result<int> computeSmuTimes(SharedState& state, ReferenceTables& tables);
 // Turns the working times from seconds into whole minutes (halves to even) and sums SmuTotal.
 void roundToMinutes(SharedState& state);
 
-// Corrects a rounding minute of a flight without hood and scales the times to a series of like flights.
+// Corrects a rounding minute of a flight without hood, scales the times to a series of like flights
+// and keeps the results within their bounds: the time in clouds at most the flight time, the СМУ
+// total at least the time in clouds and at most the flight time.
 void adjustMinutes(SharedState& state);
 
 // Enables "Записать" when the entry holds what the recording needs, and only for Л-39; otherwise

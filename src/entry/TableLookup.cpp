@@ -29,15 +29,10 @@ Int16 truncatedTime(double v) {
 // zero; a table that passed the range checks never gets here with them, but a hand-made one might.
 Result<double> interpolate(double k, double k0, double t0, double k1, double t1, const QString& tableName) {
     if (k1 == k0)
-        return Error{u"Деление на ноль при интерполяции в таблице «"_s + tableName + u"»"_s,
+        return Error{u"Деление на ноль при интерполяции в таблице "_s + referenceTableSubject(tableName),
                      {},
                      vb::InvalidProcedureCall};
     return (k - k0) / (k1 - k0) * (t1 - t0) + t0;
-}
-
-QString typePart(const QString& tableName) {
-    const QString type = aircraftTypeOfViewName(tableName);
-    return type.isEmpty() ? QString() : u" самолёта "_s + type;
 }
 
 QString rangeText(int low, int high) {
@@ -45,14 +40,14 @@ QString rangeText(int low, int high) {
 }
 
 Error outsideError(const QString& what, int key, const QString& tableName, const QString& covers) {
-    return Error{what + u" "_s + QString::number(key) + u" м вне таблицы «"_s + tableName + u"»"_s +
-                     typePart(tableName) + u": "_s + covers,
+    return Error{what + u" "_s + QString::number(key) + u" м вне таблицы "_s +
+                     referenceTableSubject(tableName) + u": "_s + covers,
                  {},
                  vb::InvalidProcedureCall};
 }
 
 Error malformedError(const QString& tableName, const QString& why) {
-    return Error{u"Таблица «"_s + tableName + u"»"_s + typePart(tableName) + u" составлена неверно: "_s + why,
+    return Error{u"Таблица "_s + referenceTableSubject(tableName) + u" составлена неверно: "_s + why,
                  {},
                  vb::InvalidProcedureCall};
 }

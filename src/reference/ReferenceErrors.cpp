@@ -41,11 +41,23 @@ QString aircraftTypeOfViewName(const QString& name) {
     return {};
 }
 
+QString referenceTableSubject(const QString& name) {
+    const QString type = aircraftTypeOfViewName(name);
+    if (type.isEmpty()) return u"«"_s + name + u"»"_s;
+    return (isGridViewName(name) ? u"времени в облаках "_s : u"времени под облаками "_s) + type;
+}
+
 Error missingDatabaseError(const QString& path) {
     return Error{u"Не найден файл базы данных «"_s + path + u"»"_s, {}, vb::DatabaseFileNotFound};
 }
 
 Error missingObjectError(const QString& name) {
+    // The pilot reads what is missing; whoever mends the database needs the view's own name too.
+    if (!aircraftTypeOfViewName(name).isEmpty())
+        return Error{u"Не найдена таблица "_s + referenceTableSubject(name) + u" (запрос «"_s + name +
+                         u"» в базе данных)"_s,
+                     {},
+                     vb::ObjectNotFound};
     return Error{u"Не найдена таблица или запрос «"_s + name + u"»"_s, {}, vb::ObjectNotFound};
 }
 

@@ -24,6 +24,11 @@ bool isGridViewName(const QString& name);
 // The aircraft type of a reference view ("Z_Time_Pod_MiG29" -> "МиГ-29"); empty when unknown.
 QString aircraftTypeOfViewName(const QString& name);
 
+// What a reference table holds, as a message names it after the word "таблица" in any case:
+// "времени под облаками Л-39" for Z_Time_Pod_L39, "времени в облаках Л-39" for Z_Time_Obl_L39;
+// any other name in guillemets.
+QString referenceTableSubject(const QString& name);
+
 // The reference database file is missing.
 Error missingDatabaseError(const QString& path);
 // A view, table or column of the reference database is missing.

@@ -56,15 +56,15 @@ private slots:
         const QString negative = u"— отрицательное число, а нужно 0 или больше"_s;
 
         // Flight time: read strictly, whole numbers.
-        row("txtTpolChas", u""_s, 1, u"Поле «Налёт, ч» (txtTpolChas): не заполнено."_s);
-        row("txtTpolChas", u"a"_s, 1, u"(txtTpolChas): «a» — не число."_s);
+        row("txtTpolChas", u""_s, 1, u"Поле «Налёт, ч»: не заполнено."_s);
+        row("txtTpolChas", u"a"_s, 1, u"«Налёт, ч»: «a» — не число."_s);
         row("txtTpolChas", u"-1"_s, 1, tooLong);
         row("txtTpolChas", u"9"_s, 0, u"fields.txtSMU=8.57"_s);
         row("txtTpolChas", u"∞"_s, 1, notANumber);
         row("txtTpolChas", u"٣"_s, 1, notANumber);
-        row("txtTpolMin", u""_s, 1, u"(txtTpolMin): не заполнено."_s);
-        row("txtTpolMin", u"ab"_s, 1, u"(txtTpolMin): «ab» — не число."_s);
-        row("txtTpolMin", u"-5"_s, 1, u"(txtTpolMin): «-5» "_s + negative);
+        row("txtTpolMin", u""_s, 1, u"«Налёт, мин»: не заполнено."_s);
+        row("txtTpolMin", u"ab"_s, 1, u"«Налёт, мин»: «ab» — не число."_s);
+        row("txtTpolMin", u"-5"_s, 1, u"«Налёт, мин»: «-5» "_s + negative);
         row("txtTpolMin", u"99"_s, 0, u"fields.txtSMU=2.36"_s);
         row("txtTpolMin", u"1."_s, 0, u"fields.txtSMU=0.58"_s);
         row("txtTpolMin", u"0.5"_s, 1, tooLong);
@@ -74,42 +74,44 @@ private slots:
 
         // Cloud amount: the number at the start, 0 to 10.
         row("txtBal", u""_s, 0, u"state.CloudAmount=0"_s);
-        row("txtBal", u"ab"_s, 1, u"Поле «Облачность, баллов» (txtBal): «ab» не начинается с числа."_s);
-        row("txtBal", u"-5"_s, 1, u"(txtBal): «-5» "_s + negative);
-        row("txtBal", u"11"_s, 1, u"(txtBal): 11 больше 10."_s);
+        row("txtBal", u"ab"_s, 1, u"Поле «Облачность, баллов»: «ab» не начинается с числа."_s);
+        row("txtBal", u"-5"_s, 1, u"«Облачность, баллов»: «-5» "_s + negative);
+        row("txtBal", u"11"_s, 1, u"«Облачность, баллов»: 11 больше 10."_s);
         row("txtBal", u"10"_s, 0, u"state.CloudAmount=10"_s);
         row("txtBal", u"∞"_s, 1, noNumber);
         row("txtBal", u"8б"_s, 0, u"state.CloudAmount=8"_s);
-        row("txtBal", u"🌥"_s, 1, u"(txtBal): «🌥» не начинается с числа."_s);
+        row("txtBal", u"🌥"_s, 1,
+            u"«Облачность, баллов»: «🌥» не начинается с числа."_s);
 
         // Cloud base and top: not negative, the base not above the top; a layer above the ceiling
         // is weather, not a fault.
         row("txtHn", u""_s, 1, u"Нижняя граница облаков 0 м вне таблицы"_s);
-        row("txtHn", u"abc"_s, 1, u"(txtHn): «abc» "_s + noNumber);
-        row("txtHn", u"-400"_s, 1, u"(txtHn): «-400» "_s + negative);
-        row("txtHn", u"9999"_s, 1, u"(txtHn): нижняя граница облаков 9999 м выше верхней 3000 м."_s);
+        row("txtHn", u"abc"_s, 1, u"«Нижняя граница облаков (Нн), м»: «abc» "_s + noNumber);
+        row("txtHn", u"-400"_s, 1, u"«Нижняя граница облаков (Нн), м»: «-400» "_s + negative);
+        row("txtHn", u"9999"_s, 1,
+            u"«Нижняя граница облаков (Нн), м»: нижняя граница облаков 9999 м выше верхней 3000 м."_s);
         row("txtHn", u"NaN"_s, 1, noNumber);
         row("txtHn", u"٤٠٠"_s, 1, noNumber);
         row("txtHv", u""_s, 0, u"fields.txtObl=0.57"_s);
-        row("txtHv", u"abc"_s, 1,
-            u"Поле «Верхняя граница облаков (Нв), м» (txtHv): «abc» не начинается с числа."_s);
-        row("txtHv", u"-5"_s, 1, u"(txtHv): «-5» "_s + negative);
-        row("txtHv", u"99999"_s, 1, u"(txtHv): число 99999 больше 32767, наибольшего для расчёта."_s);
+        row("txtHv", u"abc"_s, 1, u"Поле «Верхняя граница облаков (Нв), м»: «abc» не начинается с числа."_s);
+        row("txtHv", u"-5"_s, 1, u"«Верхняя граница облаков (Нв), м»: «-5» "_s + negative);
+        row("txtHv", u"99999"_s, 1,
+            u"«Верхняя граница облаков (Нв), м»: число 99999 больше 32767, наибольшего для расчёта."_s);
         row("txtHv", u"20000"_s, 0, u"fields.txtObl=0.57"_s);
-        row("txtHv", u"1e309"_s, 1, u"(txtHv): число «1e309» слишком велико."_s);
+        row("txtHv", u"1e309"_s, 1, u"«Верхняя граница облаков (Нв), м»: число «1e309» слишком велико."_s);
         row("txtHv", u"inf"_s, 1, noNumber);
         row("txtHv", u"0x10"_s, 0, u"fields.txtObl=0.57"_s); // 0, the empty top
         row("txtHv", u"🌥"_s, 1, noNumber);
 
         // Visibility: not negative; 0 stands for 10 km.
         row("txtVidKm", u""_s, 0, u"state.Visibility=0.5"_s);
-        row("txtVidKm", u"ab"_s, 1, u"Поле «Видимость, км» (txtVidKm): «ab» не начинается с числа."_s);
-        row("txtVidKm", u"-5"_s, 1, u"(txtVidKm): «-5» "_s + negative);
+        row("txtVidKm", u"ab"_s, 1, u"Поле «Видимость, км»: «ab» не начинается с числа."_s);
+        row("txtVidKm", u"-5"_s, 1, u"«Видимость, км»: «-5» "_s + negative);
         row("txtVidKm", u"99"_s, 0, u"state.Visibility=99.5"_s);
         row("txtVidKm", u"∞"_s, 1, noNumber);
         row("txtVidKm", u"４"_s, 1, noNumber);
         row("txtVidSm", u""_s, 0, u"state.Visibility=4"_s);
-        row("txtVidSm", u"a"_s, 1, u"(txtVidSm): «a» "_s + noNumber);
+        row("txtVidSm", u"a"_s, 1, u"«Видимость, десятые км»: «a» "_s + noNumber);
         row("txtVidSm", u"-1"_s, 1, tooLong);
         row("txtVidSm", u"9"_s, 0, u"state.Visibility=4.9"_s);
         row("txtVidSm", u"∞"_s, 1, noNumber);
@@ -117,49 +119,54 @@ private slots:
 
         // Hood heights and altitudes: not negative, up to the Л-39's ceiling of 12000 m.
         for (const char* hood : {"txtShtorkaZ", "txtShtorkaO"}) {
-            const QString name = QString::fromLatin1(hood);
+            const bool closing = QString::fromLatin1(hood) == u"txtShtorkaZ";
+            const QString caption =
+                closing ? u"«Высота закрытия шторки, м»: "_s : u"«Высота открытия шторки, м»: "_s;
             row(hood, u""_s, 0, u"fields.txtZakKab="_s);
-            row(hood, u"abc"_s, 1, u"("_s + name + u"): «abc» "_s + noNumber);
-            row(hood, u"-100"_s, 1, u"("_s + name + u"): «-100» "_s + negative);
-            row(hood, u"9999"_s, 0, u"fields.txtZakKab="_s); // the other one empty: no hood
+            row(hood, u"abc"_s, 1, caption + u"«abc» "_s + noNumber);
+            row(hood, u"-100"_s, 1, caption + u"«-100» "_s + negative);
+            // One height without the other is no hood flown: both are named.
+            row(hood, u"9999"_s, 1,
+                closing ? u"«Высота закрытия шторки, м»: 9999 м, а «Высота открытия шторки, м» не введена"_s
+                        : u"«Высота открытия шторки, м»: 9999 м, а «Высота закрытия шторки, м» не введена"_s);
             row(hood, u"NaN"_s, 1, noNumber);
             row(hood, u"🌥"_s, 1, noNumber);
         }
         row("txtHpol", u""_s, 1, u"можно только ползать"_s);
-        row("txtHpol", u"abc"_s, 1,
-            u"Поле «Высота полёта макс., м» (txtHpol): «abc» не начинается с числа."_s);
-        row("txtHpol", u"-500"_s, 1, u"(txtHpol): «-500» "_s + negative);
+        row("txtHpol", u"abc"_s, 1, u"Поле «Высота полёта макс., м»: «abc» не начинается с числа."_s);
+        row("txtHpol", u"-500"_s, 1, u"«Высота полёта макс., м»: «-500» "_s + negative);
         row("txtHpol", u"12000"_s, 0, u"state.MaxAltitude=12000"_s);
         row("txtHpol", u"12001"_s, 1,
-            u"(txtHpol): 12001 м выше потолка Л-39 — 12000 м по справочной таблице «Z_Time_Pod_L39»."_s);
-        row("txtHpol", u"99999"_s, 1, u"(txtHpol): 99999 м выше потолка Л-39"_s);
+            u"«Высота полёта макс., м»: 12001 м выше потолка Л-39 — 12000 м по таблице времени под облаками Л-39."_s);
+        row("txtHpol", u"99999"_s, 1, u"«Высота полёта макс., м»: 99999 м выше потолка Л-39"_s);
         row("txtHpol", u"inf"_s, 1, noNumber);
         row("txtHpol", u"1500м"_s, 0, u"state.MaxAltitude=1500"_s);
         row("txtHpol", u"１５００"_s, 1, noNumber);
         row("txtHmin", u""_s, 0, QString());
-        row("txtHmin", u"abc"_s, 1, u"Поле «Высота полёта мин., м» (txtHmin): «abc» — не число."_s);
-        row("txtHmin", u"-100"_s, 1, u"(txtHmin): «-100» "_s + negative);
+        row("txtHmin", u"abc"_s, 1, u"Поле «Высота полёта мин., м»: «abc» — не число."_s);
+        row("txtHmin", u"-100"_s, 1, u"«Высота полёта мин., м»: «-100» "_s + negative);
         row("txtHmin", u"5000"_s, 0, QString());
-        row("txtHmin", u"5001"_s, 1, u"(txtHmin): минимальная высота 5001 м выше максимальной 5000 м."_s);
-        row("txtHmin", u"1e5"_s, 1, u"(txtHmin): 100000 м выше потолка Л-39"_s);
+        row("txtHmin", u"5001"_s, 1,
+            u"«Высота полёта мин., м»: минимальная высота 5001 м выше максимальной 5000 м."_s);
+        row("txtHmin", u"1e5"_s, 1, u"«Высота полёта мин., м»: 100000 м выше потолка Л-39"_s);
         row("txtHmin", u"NaN"_s, 1, notANumber);
-        row("txtHmin", u"300м"_s, 1, u"(txtHmin): «300м» — не число."_s);
+        row("txtHmin", u"300м"_s, 1, u"«Высота полёта мин., м»: «300м» — не число."_s);
 
         // Counts: whole numbers, not negative.
         for (const char* count : {"txtPol", "txtZah", "txtPos", "txtVzl"}) {
-            const QString name = QString::fromLatin1(count);
-            row(count, u"a"_s, 1, u"("_s + name + u"): «a» — не число."_s);
+            row(count, u"a"_s, 1, u"»: «a» — не число."_s);
             row(count, u"-1"_s, 1, tooLong);
             row(count, u"9"_s, 0, QString());
             row(count, u"∞"_s, 1, notANumber);
             row(count, u"٣"_s, 1, notANumber);
         }
         row("txtPol", u""_s, 0, u"enabled.cmdWrite=false"_s); // the entry check asks for it
+        row("txtPol", u"0"_s, 1, u"Поле «Полётов»: 0 — записывается хотя бы один полёт."_s);
         row("txtZah", u""_s, 0, u"enabled.cmdWrite=true"_s);
         row("txtUpr", u""_s, 0, u"enabled.cmdWrite=false"_s);
-        row("txtUpr", u"abc"_s, 1, u"Поле «№ упр.» (txtUpr): «abc» — не число."_s);
-        row("txtUpr", u"-5"_s, 1, u"(txtUpr): «-5» "_s + negative);
-        row("txtUpr", u"1.5"_s, 1, u"(txtUpr): «1.5» — не целое число."_s);
+        row("txtUpr", u"abc"_s, 1, u"Поле «№ упр.»: «abc» — не число."_s);
+        row("txtUpr", u"-5"_s, 1, u"«№ упр.»: «-5» "_s + negative);
+        row("txtUpr", u"1.5"_s, 1, u"«№ упр.»: «1.5» — не целое число."_s);
         row("txtUpr", u"999"_s, 0, u"enabled.cmdWrite=true"_s); // the recording looks it up
         row("txtUpr", u"NaN"_s, 1, notANumber);
         row("txtUpr", u"٥"_s, 1, notANumber);
@@ -214,9 +221,10 @@ private slots:
         QCOMPARE(m[u"icon"_s].toString(), u"exclamation"_s);
         const QStringList lines = m[u"text"_s].toString().split(u'\n');
         QCOMPARE(lines.size(), 4);
-        QVERIFY(lines[0].contains(u"(txtBal)"_s));
-        QVERIFY(lines[1].contains(u"(txtHv)"_s));
-        QVERIFY(lines[2].contains(u"(txtHmin): минимальная высота 9000 м выше максимальной 5000 м"_s));
+        QVERIFY(lines[0].startsWith(u"Поле «Облачность, баллов»:"_s));
+        QVERIFY(lines[1].startsWith(u"Поле «Верхняя граница облаков (Нв), м»:"_s));
+        QVERIFY(lines[2].contains(
+            u"«Высота полёта мин., м»: минимальная высота 9000 м выше максимальной 5000 м"_s));
         QCOMPARE(lines[3], u"Исправьте и снова нажмите Считать."_s);
         QCOMPARE(report[u"fields"_s].toObject()[u"txtSMU"_s].toObject()[u"text"_s].toString(), QString());
         QCOMPARE(report[u"enabled"_s].toObject()[u"cmdWrite"_s].toBool(), false);
@@ -236,7 +244,8 @@ private slots:
         csv.close();
         const auto run = test::runCli({u"import"_s, csv.fileName()}, program.path());
         QCOMPARE(run.status, 1);
-        QVERIFY2(run.err.contains(u"«flights.csv», строка 3: "_s) && run.err.contains(u"(txtBal): «-5»"_s),
+        QVERIFY2(run.err.contains(u"«flights.csv», строка 3: "_s) &&
+                     run.err.contains(u"«Облачность, баллов»: «-5»"_s),
                  qPrintable(run.err));
         QVERIFY(run.out.isEmpty());
     }

@@ -145,12 +145,12 @@ private slots:
             << QString() << u"1.00"_s;
         // Into the clouds: base 400, top 3000, altitude 5000. Below the base 360 s (6 min), in
         // clouds grid(400, 3000) = 780 s (13 min). Hood 1000/1000 -> key 1000 -> 720 s > 360:
-        // under the hood 3600 - 720 = 2880 s (48 min); above 720 - 360 - 780 = -420 s (-7 min);
-        // СМУ 0 + 13 - 7 = 6 min.
+        // under the hood 3600 - 720 = 2880 s (48 min); above 720 - 360 - 780 = -420 s (-7 min),
+        // which the СМУ total counts as none: 0 + 13 + 0 = 13 min.
         QTest::newRow("8 into clouds, hood late")
             << QStringList{u"txtBal=8"_s,     u"txtHn=400"_s,        u"txtHv=3000"_s,
                            u"txtHpol=5000"_s, u"txtShtorkaZ=1000"_s, u"txtShtorkaO=1000"_s}
-            << 8 << u"0.48"_s << u"0.13"_s << u"0.06"_s;
+            << 8 << u"0.48"_s << u"0.13"_s << u"0.13"_s;
         // Hood 200/400 -> key 300, between 240 s and 360 s: 300 s <= 360. Under the hood
         // 3600 - 300 - 780 = 2520 s (42 min); СМУ = the 13 min in clouds.
         QTest::newRow("9 into clouds, hood early")
@@ -162,11 +162,11 @@ private slots:
             << QStringList{u"txtBal=8"_s, u"txtHn=400"_s, u"txtHv=3000"_s, u"txtHpol=5000"_s} << 10
             << QString() << u"0.13"_s << u"0.54"_s;
         // Visibility 4 km <= 4.0: below the minimum. As case 8, plus the 6 min below the base:
-        // 6 + 13 - 7 = 12 min.
+        // 6 + 13 + 0 = 19 min.
         QTest::newRow("11 into clouds, poor visibility, hood late")
             << QStringList{u"txtBal=8"_s,   u"txtHn=400"_s,        u"txtHv=3000"_s,      u"txtHpol=5000"_s,
                            u"txtVidKm=4"_s, u"txtShtorkaZ=1000"_s, u"txtShtorkaO=1000"_s}
-            << 11 << u"0.48"_s << u"0.13"_s << u"0.12"_s;
+            << 11 << u"0.48"_s << u"0.13"_s << u"0.19"_s;
         // As case 9, plus the 300 s (5 min) outside the hood: 5 + 13 = 18 min.
         QTest::newRow("12 into clouds, poor visibility, hood early")
             << QStringList{u"txtBal=8"_s,   u"txtHn=400"_s,       u"txtHv=3000"_s,     u"txtHpol=5000"_s,
@@ -176,6 +176,27 @@ private slots:
         QTest::newRow("13 into clouds, poor visibility")
             << QStringList{u"txtBal=8"_s, u"txtHn=400"_s, u"txtHv=3000"_s, u"txtHpol=5000"_s, u"txtVidKm=4"_s}
             << 13 << QString() << u"0.13"_s << u"1.00"_s;
+
+        // The times a case computes are held within their bounds: the time in clouds is time in
+        // complex weather, and neither is longer than the flight.
+        // 10 min through the layer from 400 to 3000 m: 6 min below and 13 min in clouds, so the
+        // time above comes out at 10 - 6 - 13 min. The whole flight is in clouds.
+        QTest::newRow("10 short flight, thick layer")
+            << QStringList{u"txtTpolChas=0"_s, u"txtTpolMin=10"_s, u"txtBal=8"_s,
+                           u"txtHn=400"_s,     u"txtHv=3000"_s,    u"txtHpol=5000"_s}
+            << 10 << QString() << u"0.10"_s << u"0.10"_s;
+        // Below the minimum: 6 + 13 + 0 = 19 min, the rounding correction takes one, and the
+        // bounds bring both to the flight's 10 min.
+        QTest::newRow("13 short flight, thick layer")
+            << QStringList{u"txtTpolChas=0"_s, u"txtTpolMin=10"_s, u"txtBal=8"_s,  u"txtHn=400"_s,
+                           u"txtHv=3000"_s,    u"txtHpol=5000"_s,  u"txtVidKm=4"_s}
+            << 13 << QString() << u"0.10"_s << u"0.10"_s;
+        // Case 9 twice above the clouds: 2 x 13 min in clouds, while the СМУ total of one flight
+        // (13 min) less 6 min below the clouds for the second would leave 7 min.
+        QTest::newRow("9 series") << QStringList{u"txtPol=2"_s,       u"txtBal=8"_s,     u"txtHn=400"_s,
+                                                 u"txtHv=3000"_s,     u"txtHpol=5000"_s, u"txtShtorkaZ=200"_s,
+                                                 u"txtShtorkaO=400"_s}
+                                  << 9 << u"0.42"_s << u"0.26"_s << u"0.26"_s;
     }
     void thirteenCases() {
         QFETCH(QStringList, fields);
@@ -378,6 +399,10 @@ private slots:
             QVERIFY(
                 messages[1].text.startsWith(u"По всей видимости, Вы допустили ошибку при вводе данных."_s));
             QVERIFY(!messages[1].text.contains(u"Excel"_s)); // nothing here runs Access or Excel
+            // It names the fields, what they hold and the limit.
+            QVERIFY2(messages[1].text.contains(u"«Налёт, ч» и «Налёт, мин» — 9 ч 7 мин"_s) &&
+                         messages[1].text.contains(u"не больше 9 ч 06 мин"_s),
+                     qPrintable(messages[1].text));
             QCOMPARE(messages[1].icon, MessageIcon::None);
             QVERIFY(c.form.txtSMU.text.isEmpty());
         } else {
@@ -398,8 +423,8 @@ private slots:
         const auto messages = c.dialogs.messages();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].title, u"Проверка данных"_s);
-        QVERIFY2(messages[0].text.startsWith(u"Поле «Высота полёта макс., м» (txtHpol): 40000 м выше потолка "
-                                             u"Л-39 — 5000 м по справочной таблице «Z_Time_Pod_L39»."_s),
+        QVERIFY2(messages[0].text.startsWith(u"Поле «Высота полёта макс., м»: 40000 м выше потолка "
+                                             u"Л-39 — 5000 м по таблице времени под облаками Л-39."_s),
                  qPrintable(messages[0].text));
         QVERIFY(c.form.txtSMU.text.isEmpty());
         // The changed altitude took "Записать" away; the refused run does not give it back.
@@ -626,6 +651,13 @@ private slots:
                                                     u"txtHv=3000"_s,      u"txtHpol=5000"_s,
                                                     u"txtShtorkaZ=300"_s, u"txtShtorkaO=100"_s}
                                      << 9 << u"0.48"_s << u"0.10"_s << u"0.10"_s;
+        // Night, 1 h 40 min, 8 points with no base or top, visibility 3 km, hood 150/300,
+        // altitude 3000: 98 min in clouds, the hood opened after the 2 min below them, so the time
+        // above comes out far below 0 and counts as none: 2 + 98 + 0 min, the whole flight.
+        QTest::newRow("Л-39 case 11, no base or top")
+            << QStringList{u"optNSMU=1"_s,  u"txtTpolChas=1"_s,   u"txtTpolMin=40"_s,   u"txtBal=8"_s,
+                           u"txtVidKm=3"_s, u"txtShtorkaZ=150"_s, u"txtShtorkaO=300"_s, u"txtHpol=3000"_s}
+            << 11 << u"1.38"_s << u"1.38"_s << u"1.40"_s;
         // Су-25 by the 1000 m thickness: 186 s (3 min) in clouds, 3600 - 188 - 186 = 3226 s (54)
         // above: 57.
         QTest::newRow("Су-25 case 10") << QStringList{u"cboTyp=Су-25"_s, u"txtBal=8"_s, u"txtHn=500"_s,

@@ -83,7 +83,7 @@ private slots:
         const TableRecords t = {{400, 200}, {200, 120}, {600, 300}};
         const VbError e = errorOf([&] { return oneKeyLookup(t, Int16::from(key), belowL39); });
         QCOMPARE(e.number, 5);
-        QVERIFY2(e.description.contains(u"«Z_Time_Pod_L39»"_s), qPrintable(e.description));
+        QVERIFY2(e.description.contains(u"таблицы времени под облаками Л-39"_s), qPrintable(e.description));
         QVERIFY(e.description.contains(u"Л-39"_s));
         QVERIFY(e.description.contains(QString::number(key)));
         QVERIFY(e.description.contains(u"от 200 до 600 м"_s));
@@ -164,7 +164,7 @@ private slots:
             [&] { return twoKeyLookup(exampleGrid(), Int16::from(base), Int16::from(columnKey), view); });
         QCOMPARE(e.number, 5);
         QVERIFY2(e.description.contains(names), qPrintable(e.description));
-        QVERIFY(e.description.contains(u"«"_s + view + u"»"_s));
+        QVERIFY(e.description.contains(u"таблицы времени в облаках "_s));
         QVERIFY(e.description.contains(view == gridL39 ? u"Л-39"_s : u"Су-27"_s));
     }
 
@@ -180,7 +180,8 @@ private slots:
         QFETCH(TableRecords, grid);
         const VbError e = errorOf([&] { return twoKeyLookup(grid, Int16(300), Int16(1500), gridL39); });
         QCOMPARE(e.number, 5);
-        QVERIFY2(e.description.contains(u"«Z_Time_Obl_L39»"_s), qPrintable(e.description));
+        QVERIFY2(e.description.contains(u"Таблица времени в облаках Л-39 составлена неверно"_s),
+                 qPrintable(e.description));
     }
 
     void cloudTimes_data() {

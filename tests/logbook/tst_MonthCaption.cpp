@@ -117,7 +117,7 @@ private slots:
             form.txtUpr = typed;
             const auto n = exerciseNumber(form);
             QVERIFY2(!n.ok(), qPrintable(typed));
-            QVERIFY(n.error().message.contains(u"txtUpr"_s));
+            QVERIFY(n.error().message.contains(u"«№ упр.»"_s));
         }
 
         MemoryReferenceTables tables;

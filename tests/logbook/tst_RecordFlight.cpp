@@ -305,15 +305,15 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("named");
-        QTest::newRow("flights not a number") << u"txtPol"_s << u"два"_s << u"txtPol"_s;
-        QTest::newRow("flights a fraction") << u"txtPol"_s << u"1,5"_s << u"txtPol"_s;
-        QTest::newRow("take-offs") << u"txtVzl"_s << u"x"_s << u"txtVzl"_s;
-        QTest::newRow("approaches") << u"txtZah"_s << u"-1"_s << u"txtZah"_s;
-        QTest::newRow("landings") << u"txtPos"_s << u"2.5"_s << u"txtPos"_s;
-        QTest::newRow("minimum altitude") << u"txtHmin"_s << u"3оо"_s << u"txtHmin"_s;
-        QTest::newRow("date") << u"txtDate"_s << u"31.02.04"_s << u"txtDate"_s;
-        QTest::newRow("date text") << u"txtDate"_s << u"вчера"_s << u"txtDate"_s;
-        QTest::newRow("minutes") << u"txtTpolMin"_s << u"5 мин"_s << u"txtTpolMin"_s;
+        QTest::newRow("flights not a number") << u"txtPol"_s << u"два"_s << u"«Полётов»"_s;
+        QTest::newRow("flights a fraction") << u"txtPol"_s << u"1,5"_s << u"«Полётов»"_s;
+        QTest::newRow("take-offs") << u"txtVzl"_s << u"x"_s << u"«Взлётов при минимуме»"_s;
+        QTest::newRow("approaches") << u"txtZah"_s << u"-1"_s << u"«Заходов с системой»"_s;
+        QTest::newRow("landings") << u"txtPos"_s << u"2.5"_s << u"«Посадок с системой»"_s;
+        QTest::newRow("minimum altitude") << u"txtHmin"_s << u"3оо"_s << u"«мин.»"_s;
+        QTest::newRow("date") << u"txtDate"_s << u"31.02.04"_s << u"«Число»"_s;
+        QTest::newRow("date text") << u"txtDate"_s << u"вчера"_s << u"«Число»"_s;
+        QTest::newRow("minutes") << u"txtTpolMin"_s << u"5 мин"_s << u"«Налёт, мин»"_s;
     }
     void refusals() {
         QFETCH(QString, field);
@@ -347,14 +347,14 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("told");
         QTest::newRow("no such exercise") << u"txtUpr=99"_s << u"нет упражнения 99"_s;
-        QTest::newRow("exercise not a number") << u"txtUpr=пять"_s << u"txtUpr"_s;
+        QTest::newRow("exercise not a number") << u"txtUpr=пять"_s << u"«№ упр.»"_s;
         QTest::newRow("description too short") << u"optTeacher;txtUpr=7"_s << u"короче 10 знаков"_s;
-        QTest::newRow("minimum altitude") << u"txtHmin=0,3 км"_s << u"txtHmin"_s;
-        QTest::newRow("date") << u"txtDate=24.13.04"_s << u"txtDate"_s;
-        QTest::newRow("flights") << u"txtPol=два"_s << u"txtPol"_s;
-        QTest::newRow("take-offs") << u"txtVzl=1.5"_s << u"txtVzl"_s;
-        QTest::newRow("approaches") << u"txtZah=?"_s << u"txtZah"_s;
-        QTest::newRow("landings") << u"txtPos=x"_s << u"txtPos"_s;
+        QTest::newRow("minimum altitude") << u"txtHmin=0,3 км"_s << u"«мин.»"_s;
+        QTest::newRow("date") << u"txtDate=24.13.04"_s << u"«Число»"_s;
+        QTest::newRow("flights") << u"txtPol=два"_s << u"«Полётов»"_s;
+        QTest::newRow("take-offs") << u"txtVzl=1.5"_s << u"«Взлётов при минимуме»"_s;
+        QTest::newRow("approaches") << u"txtZah=?"_s << u"«Заходов с системой»"_s;
+        QTest::newRow("landings") << u"txtPos=x"_s << u"«Посадок с системой»"_s;
         QTest::newRow("open in LibreOffice") << u"lock:.~lock.Skyledger.xls#"_s << u"не сохранена"_s;
         QTest::newRow("open in Excel") << u"lock:~$Skyledger.xls"_s << u"не сохранена"_s;
         QTest::newRow("damaged file") << u"damage"_s << u"не открывается"_s;

@@ -6,7 +6,14 @@
 
 #include "base/Progress.h"
 #include "base/SharedState.h"
+#include "entry/FlightEntry.h"
+#include "entry/FlightRecording.h"
+#include "entry/SmuCalculation.h"
 #include "logbook/NewLogbook.h"
+#include "logbook/RecordFlight.h"
+#include "reference/MemoryReferenceTables.h"
+#include "reference/ReferenceDatabase.h"
+#include "reference/SqliteReferenceTables.h"
 #include "summaries/LogbookCheck.h"
 #include "workbook/biff/XlsReader.h"
 #include "workbook/biff/XlsSave.h"
@@ -23,6 +30,7 @@
 #include <QTest>
 
 #include <functional>
+#include <random>
 
 using namespace Qt::StringLiterals;
 using namespace skyledger;
@@ -88,6 +96,42 @@ Edit clear(const QString& sheet, const QString& range) {
     return [=](xls::Workbook& b) { xls::clearContents(*b.sheet(sheet), xls::a1(range)); };
 }
 
+// The entry form of one flight as a pilot might fill it: Л-39, any weather, with or without the
+// hood, single flights and series; every value within the form's rules.
+QStringList randomFlightFields(std::mt19937& random, const QDate& day) {
+    const auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const auto chance = [&](int percent) { return pick(1, 100) <= percent; };
+    const int minutes = pick(12, 150);
+    const int altitude = pick(3, 120) * 50;
+    QStringList f{u"cboTyp=Л-39"_s,
+                  u"txtDate="_s + day.toString(u"dd.MM.yy"_s),
+                  u"txtTpolChas="_s + QString::number(minutes / 60),
+                  u"txtTpolMin="_s + QString::number(minutes % 60),
+                  u"txtHpol="_s + QString::number(altitude),
+                  u"txtHmin="_s + QString::number(pick(1, altitude / 50) * 50),
+                  chance(70) ? u"optDSMU=1"_s : u"optNSMU=1"_s,
+                  chance(80) ? u"optForward=1"_s : u"optBack=1"_s,
+                  chance(60) ? u"optPrivate=1"_s : (chance(50) ? u"optTeacher=1"_s : u"optGavno=1"_s),
+                  u"txtPol="_s + QString::number(chance(80) ? 1 : pick(2, 4)),
+                  u"txtUpr="_s + QString::number(pick(1, 200)),
+                  u"txtBal="_s + QString::number(pick(0, 10))};
+    if (chance(70)) {
+        const int base = pick(1, 40) * 50;
+        f << u"txtHn="_s + QString::number(base);
+        if (chance(70)) f << u"txtHv="_s + QString::number(base + pick(1, 80) * 100);
+    }
+    if (chance(80))
+        f << u"txtVidKm="_s + QString::number(pick(1, 10)) << u"txtVidSm="_s + QString::number(pick(0, 9));
+    if (chance(40)) {
+        const int close = pick(1, std::max(1, altitude / 100)) * 50;
+        f << u"txtShtorkaZ="_s + QString::number(close)
+          << u"txtShtorkaO="_s + QString::number(pick(1, std::max(1, altitude / 100)) * 50);
+    }
+    return f;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
@@ -96,6 +140,50 @@ class TestLogbookCheck : public QObject {
     Q_OBJECT
 
 private slots:
+    // What the program itself computes and records is never a problem: 2,000 flights of every
+    // weather, hood and series, computed with the shipped tables, recorded, then checked.
+    void computedFlightsHaveNoProblem() {
+        QTemporaryDir dir;
+        const QString built = test::buildSampleReferenceDatabase(dir.path());
+        QVERIFY2(built.isEmpty(), qPrintable(built));
+        auto data = readReferenceDatabase(SqliteReferenceTables(dir.path()).databasePath());
+        QVERIFY2(data.ok(), qPrintable(data ? QString() : data.error().text()));
+        MemoryReferenceTables tables(std::move(data->views), std::move(data->exercises));
+
+        SharedState state;
+        RecordingProgress progress;
+        xls::Workbook book = buildNewLogbook(state, progress);
+        FlightAppender appender(book);
+        std::mt19937 random(27);
+        QDate day(2012, 1, 9);
+        for (int i = 0; i < 2000; ++i) {
+            if (i % 3 == 0) day = day.addDays(std::uniform_int_distribution<int>(1, 4)(random));
+            EntryForm form;
+            const QStringList fields = randomFlightFields(random, day);
+            for (const QString& field : fields) {
+                const auto eq = field.indexOf(u'=');
+                const QString why = enterField(form, state, field.left(eq), field.mid(eq + 1));
+                QVERIFY2(why.isEmpty(), qPrintable(why));
+            }
+            ScriptedDialogs dialogs;
+            const CalculationRun run = calculateFlight(form, state, dialogs, tables);
+            QVERIFY2(run.outcome == CalculationOutcome::Completed && form.cmdWriteEnabled,
+                     qPrintable(fields.join(u' ') + u": "_s +
+                                (run.stopReason ? run.stopReason->text : QString())));
+            QVERIFY(prepareExerciseText(form, state, tables).ok());
+            const auto flight = flightFromForm(form, state);
+            QVERIFY2(flight.ok(), qPrintable(fields.join(u' ')));
+            QVERIFY(appender.append(flight.value()).ok());
+        }
+
+        const LogbookCheckReport report = checkLogbook(book);
+        QCOMPARE(report.flights, 2000);
+        QStringList problems;
+        for (const LogbookProblem& p : report.problems)
+            problems << p.cell + u' ' + p.message;
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 10).join(u'\n')));
+    }
+
     void soundLogbookHasNoProblem() {
         xls::Workbook book = soundLogbook();
         const LogbookCheckReport report = checkLogbook(book);

@@ -188,6 +188,7 @@ private slots:
     void enterCalculatesAndCompleteL39CanBeWritten() {
         fillEntry(u"1"_s, u"00"_s, u"1500"_s);
         type(u"txtShtorkaZ"_s, u"300"_s);
+        type(u"txtShtorkaO"_s, u"500"_s);
         QTest::keyClick(edit(u"txtUpr"_s), Qt::Key_Return);
         QVERIFY(dialogs.messages().isEmpty());
         QCOMPARE(edit(u"txtSMU"_s)->text(), u"1.00"_s);
@@ -207,6 +208,7 @@ private slots:
         QVERIFY(child<QLabel>(u"lblOgid"_s)->isHidden());
         QVERIFY(child<QTimer>(u"tmrAlarm"_s)->isActive());
         QVERIFY(edit(u"txtShtorkaZ"_s)->text().isEmpty());
+        QVERIFY(edit(u"txtShtorkaO"_s)->text().isEmpty());
         const auto book = xls::loadWorkbook(dir.filePath(u"Skyledger.xls"_s));
         QVERIFY(book.ok());
         QCOMPARE(book->sheet(u"Лист1"_s)->value(8, 4).text, u"Упр.  5 КБП Зад.1 полёт по кругу"_s);
