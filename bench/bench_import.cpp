@@ -2,7 +2,7 @@
 // logbook, saved once, beside loading a logbook that already holds 20,000 flights. The import
 // should cost no more than a few loads (goal: within 3x), and grow in step with the lines.
 #include "base/CsvFile.h"
-#include "cli/FlightImport.h"
+#include "entry/FlightImport.h"
 #include "support/GeneratedLogbook.h"
 #include "support/LogbookFixture.h"
 #include "support/ReferenceFixture.h"
@@ -14,7 +14,6 @@
 #include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <cstdlib>
 
@@ -70,16 +69,19 @@ void BM_ImportFlights(benchmark::State& bench) {
     QTemporaryDir dir;
     if (!test::buildSampleReferenceDatabase(dir.path()).isEmpty()) std::abort();
     const QString logbook = dir.filePath(u"Skyledger.xls"_s);
-    const QList<CsvRecord> records = careerFlights(flights);
-    QString sink;
-    QTextStream out(&sink), err(&sink);
-    cli::CliContext ctx{dir.path(), QDate(2026, 1, 1), false, out, err};
+    const QString csv = dir.filePath(u"career.csv"_s);
+    {
+        QFile file(csv);
+        if (!file.open(QIODevice::WriteOnly)) std::abort();
+        for (const CsvRecord& record : careerFlights(flights))
+            file.write(record.fields.join(u',').toUtf8() + '\n');
+    }
     for (auto _ : bench) {
         bench.PauseTiming();
         QFile::remove(logbook);
         if (!test::writeNewLogbook(dir.path()).isEmpty()) std::abort();
         bench.ResumeTiming();
-        const auto imported = cli::importFlights(ctx, records, u"career.csv"_s);
+        const auto imported = importFlights({csv, dir.path(), logbook, QDate(2026, 1, 1)});
         if (!imported) bench.SkipWithError(imported.error().text().toStdString().c_str());
     }
     bench.counters["flights"] = flights;

@@ -141,6 +141,15 @@ int freeBlockRow(const xls::Worksheet& sheet) {
 
 FlightAppender::FlightAppender(xls::Workbook& book) : book_(book) {}
 
+int FlightAppender::room() {
+    const xls::Worksheet* sheet = book_.sheet(kFlightSheet);
+    if (!sheet) return 0;
+    if (!nextRow_) nextRow_ = freeBlock(*sheet);
+    // The last flight's block and the empty block below it end on the sheet's last row at most.
+    const int lastFirstRow = kLastSheetRow - 2 * kBlockRows + 1;
+    return *nextRow_ > lastFirstRow ? 0 : (lastFirstRow - *nextRow_) / kBlockRows + 1;
+}
+
 Result<RecordedFlight> FlightAppender::append(const Flight& flight) {
     xls::Worksheet* sheet = book_.sheet(kFlightSheet);
     if (!sheet)

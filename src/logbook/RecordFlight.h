@@ -47,6 +47,9 @@ class FlightAppender {
 public:
     explicit FlightAppender(xls::Workbook& book);
     Result<RecordedFlight> append(const Flight& flight);
+    // The most flights that can still be appended, each with the empty block below it; the month
+    // captions the flights open take some of that room. 0 without a flight sheet.
+    int room();
 
 private:
     xls::Workbook& book_;
