@@ -51,13 +51,9 @@ int runSquadron(CliContext& ctx, const CommandLine& line) {
         ctx.err << logbooks.error().text() << Qt::endl;
         return ExitBadArguments;
     }
-    const QString outAbsolute = QFileInfo(outPath).absoluteFilePath();
-    for (const QString& logbook : logbooks.value())
-        if (QFileInfo(logbook).absoluteFilePath() == outAbsolute) {
-            ctx.err << u"Сводка не может быть записана поверх аэротетради "_s
-                    << QDir::toNativeSeparators(logbook) << Qt::endl;
-            return ExitBadArguments;
-        }
+    if (const auto logbook = logbookAtSummaryPath(logbooks.value(), outPath))
+        return line.refuseArguments(ctx, u"Сводка не может быть записана поверх аэротетради "_s +
+                                             QDir::toNativeSeparators(*logbook));
 
     const auto summary = summariseSquadron(logbooks.value(), choice, ctx.today);
     if (!summary) {

@@ -124,6 +124,15 @@ Result<QStringList> squadronLogbooks(const QStringList& paths, const QString& su
     return logbooks;
 }
 
+std::optional<QString> logbookAtSummaryPath(const QStringList& logbooks, const QString& summaryPath) {
+    // A summary file that does not exist yet is no logbook; one that does is compared as the file it is.
+    const QString summary = QFileInfo(summaryPath).canonicalFilePath();
+    if (summary.isEmpty()) return std::nullopt;
+    for (const QString& logbook : logbooks)
+        if (QFileInfo(logbook).canonicalFilePath() == summary) return logbook;
+    return std::nullopt;
+}
+
 Result<PilotTotals> logbookPeriodTotals(const xls::Workbook& book, const PeriodChoice& choice,
                                         const FreePeriod& period, const SharedState& state) {
     const xls::Worksheet* flights = book.sheet(kFlightSheet);

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <vector>
 
 namespace skyledger {
@@ -70,6 +72,10 @@ QString pilotName(const QString& logbookPath);
 // folder). `summaryPath`, the file the summary goes to, is left out of a folder. A name that is
 // neither a file nor a folder, and a folder without logbooks, are errors.
 Result<QStringList> squadronLogbooks(const QStringList& paths, const QString& summaryPath = {});
+
+// The logbook among `logbooks` that a summary saved at `summaryPath` would be written over, by
+// whatever name either is reached (links followed); nullopt when it is none of them.
+std::optional<QString> logbookAtSummaryPath(const QStringList& logbooks, const QString& summaryPath);
 
 // The period's totals of one logbook held in memory; the workbook is only read. A logbook without
 // flights in the period gives zeros; one without the flight sheet, or with a bad cell among the

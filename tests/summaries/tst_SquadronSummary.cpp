@@ -416,6 +416,11 @@ void tst_SquadronSummary::badArguments_data() {
                                      << u"MISSING"_s;
     QTest::newRow("out over a logbook")
         << QStringList{u"--period"_s, u"current-year"_s, u"--out"_s, in, in} << u"поверх"_s;
+#ifdef Q_OS_UNIX
+    // The same file by another name: a symbolic link to the logbook.
+    QTest::newRow("out over a logbook by a link")
+        << QStringList{u"--period"_s, u"current-year"_s, u"--out"_s, u"LINK"_s, in} << u"поверх"_s;
+#endif
     QTest::newRow("unreadable date") << QStringList{u"--period"_s, u"range"_s, u"--from"_s,
                                                     u"32.13.04"_s, u"--to"_s,  u"30.09.04"_s,
                                                     u"--out"_s,    out,        in}
@@ -429,7 +434,9 @@ void tst_SquadronSummary::badArguments() {
     QTemporaryDir dir;
     const QString in = dir.filePath(u"Петров.xls"_s);
     QVERIFY(xls::saveWorkbook(logbookOf(petrovFlights()), in));
+    QVERIFY(QFile::link(in, dir.filePath(u"Сводка-ссылка.xls"_s)));
     for (QString& a : args) {
+        if (a == u"LINK") a = dir.filePath(u"Сводка-ссылка.xls"_s);
         if (a == u"OUT") a = dir.filePath(u"Сводка.xls"_s);
         if (a == u"IN") a = in;
         if (a == u"MISSING") a = dir.filePath(u"нет.xls"_s);

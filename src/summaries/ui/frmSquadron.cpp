@@ -231,15 +231,13 @@ void frmSquadron::cmdSave_Click() {
     QString path = chooseSummaryFile(suggested);
     if (path.isEmpty()) return;
     if (!path.endsWith(u".xls"_s, Qt::CaseInsensitive)) path += u".xls"_s;
-    if (const auto logbooks = squadronLogbooks({folder.path()}); logbooks) {
-        for (const QString& logbook : logbooks.value())
-            if (QFileInfo(logbook).absoluteFilePath() == QFileInfo(path).absoluteFilePath()) {
-                dialogs_.tell(kTitle,
-                              u"Файл %1 — аэротетрадь лётчика; сводку сохраните в другой файл."_s.arg(
-                                  QDir::toNativeSeparators(path)),
-                              MessageIcon::Exclamation);
-                return;
-            }
+    if (const auto logbooks = squadronLogbooks({folder.path()});
+        logbooks && logbookAtSummaryPath(logbooks.value(), path)) {
+        dialogs_.tell(kTitle,
+                      u"Файл %1 — аэротетрадь лётчика; сводку сохраните в другой файл."_s.arg(
+                          QDir::toNativeSeparators(path)),
+                      MessageIcon::Exclamation);
+        return;
     }
     const Status saved = saveSquadronWorkbook(*summary_, path);
     if (saved)
