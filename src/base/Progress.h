@@ -29,4 +29,13 @@ public:
     void setValue(int value) override { values.append(value); }
 };
 
+// Progress nobody watches (many logbooks read at once, a print made in the background).
+class SilentProgress : public Progress {
+public:
+    void setStatus(const QString&) override {}
+    void setVisible(bool) override {}
+    void setRange(int, int) override {}
+    void setValue(int) override {}
+};
+
 } // namespace skyledger

@@ -93,6 +93,11 @@ Result<FreePeriod> readFreePeriod(const QString& startText, const QString& endTe
     return FreePeriod{*start, *end};
 }
 
+Result<FreePeriod> choicePeriod(const PeriodChoice& choice) {
+    if (choice.option != PeriodOption::FreePeriod) return FreePeriod{};
+    return readFreePeriod(choice.startText, choice.endText);
+}
+
 Result<std::vector<int>> selectPeriodFlights(const xls::Worksheet& flights, PeriodOption option,
                                              const SharedState& state, const FreePeriod& period,
                                              Progress& progress, const QString& status) {

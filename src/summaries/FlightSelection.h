@@ -32,6 +32,8 @@ struct FreePeriod {
     QDate end;
 };
 Result<FreePeriod> readFreePeriod(const QString& startText, const QString& endText);
+// The free period of a choice (read from its texts); other options need none and get an empty one.
+Result<FreePeriod> choicePeriod(const PeriodChoice& choice);
 
 // Finds the flights of the period on the flight sheet (first rows of the selected pairs, in sheet
 // order). Every entry to the end of the data is examined; caption blocks (A empty) are skipped

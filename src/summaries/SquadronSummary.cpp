@@ -23,15 +23,6 @@ namespace skyledger {
 
 namespace {
 
-// The selection reports its progress; nobody watches it while many logbooks are read at once.
-class SilentProgress : public Progress {
-public:
-    void setStatus(const QString&) override {}
-    void setVisible(bool) override {}
-    void setRange(int, int) override {}
-    void setValue(int) override {}
-};
-
 const QString kDurationFormat = u"[h]:mm"_s;
 const QString kCountFormat = u"0"_s;
 
@@ -153,12 +144,9 @@ Result<PilotTotals> logbookPeriodTotals(const xls::Workbook& book, const PeriodC
 
 Result<SquadronSummary> summariseSquadron(const QStringList& logbooks, const PeriodChoice& choice,
                                           const QDate& today) {
-    FreePeriod period;
-    if (choice.option == PeriodOption::FreePeriod) {
-        const auto read = readFreePeriod(choice.startText, choice.endText);
-        if (!read) return read.error();
-        period = read.value();
-    }
+    const auto read = choicePeriod(choice);
+    if (!read) return read.error();
+    const FreePeriod period = read.value();
     SharedState state;
     applyPeriodStep(choice, today, state);
 

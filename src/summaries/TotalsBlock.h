@@ -23,6 +23,10 @@ void buildTotalsBlock(xls::Worksheet& selection, xls::Worksheet& totals, int sel
 inline xls::CellRange totalsPrintRange() {
     return xls::CellRange(0, 0, 16, 20);
 }
+// The totals rows, which the printed page rules like a paper book's.
+inline xls::CellRange totalsRuledRange() {
+    return xls::CellRange(6, 0, 16, 20);
+}
 // The title of a printed or PDF totals page.
 inline QString totalsDocumentTitle() {
     return QStringLiteral("Итоги");

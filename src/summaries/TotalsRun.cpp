@@ -42,6 +42,39 @@ void activate(xls::Workbook& book, int index) {
 
 } // namespace
 
+Result<PeriodTotals> buildPeriodTotals(const xls::Worksheet& flights, xls::Worksheet& selection,
+                                       xls::Worksheet& totals, const PeriodChoice& choice,
+                                       const FreePeriod& period, const QDate& today, SharedState& state,
+                                       Progress& progress) {
+    applyPeriodStep(choice, today, state);
+    const PeriodCaptions captions = periodCaptions(choice.option, state);
+
+    xls::clearContents(totals, xls::a1(u"A7:U17"));
+    // Rows an earlier run left on Лист2 (a skipped breakdown) must not count again.
+    emptySelectionSheet(selection);
+
+    const int entries = countLogbookEntries(flights);
+    progress.setRange(0, 2 * (entries + 1));
+    if (entries == 0) return PeriodTotals::NoEntries;
+
+    const auto selected =
+        selectPeriodFlights(flights, choice.option, state, period, progress, captions.selectionStatus);
+    if (!selected) return selected.error();
+    if (selected->empty()) return PeriodTotals::NoFlights;
+    copySelectedFlights(flights, selection, selected.value());
+    state.SelectionCursor = Int16::tryFrom(2LL * static_cast<long long>(selected->size())).value_or(Int16(0));
+
+    checkAircraftType(selection, state, progress);
+    if (state.FirstAircraftType.isEmpty() || state.MixedAircraftTypes) return PeriodTotals::MixedTypes;
+    state.CategoryIndex = Int16(0);
+    for (int k = 0; k < 10; ++k)
+        breakDownByCategory(selection, state, progress);
+    const int rows = 2 * static_cast<int>(selected->size());
+    progress.setRange(0, 9);
+    buildTotalsBlock(selection, totals, rows, captions.totalsLabel, progress);
+    return PeriodTotals::Built;
+}
+
 Result<PeriodTotals> buildPeriodTotals(xls::Workbook& book, const PeriodChoice& choice,
                                        const FreePeriod& period, const QDate& today, SharedState& state,
                                        Progress& progress) {
@@ -50,36 +83,11 @@ Result<PeriodTotals> buildPeriodTotals(xls::Workbook& book, const PeriodChoice& 
     xls::Worksheet* totals = book.sheet(kTotalsSheet);
     if (!flights || !selection || !totals)
         return Error{u"В аэротетради нет листов «Лист1», «Лист2» и «Лист4»."_s, {}};
-
-    applyPeriodStep(choice, today, state);
-    const PeriodCaptions captions = periodCaptions(choice.option, state);
-
-    xls::clearContents(*totals, xls::a1(u"A7:U17"));
-    // Rows an earlier run left on Лист2 (a skipped breakdown) must not count again.
-    emptySelectionSheet(*selection);
-
-    const int entries = countLogbookEntries(*flights);
-    progress.setRange(0, 2 * (entries + 1));
-    if (entries == 0) return PeriodTotals::NoEntries;
-
-    const auto selected =
-        selectPeriodFlights(*flights, choice.option, state, period, progress, captions.selectionStatus);
-    if (!selected) return selected.error();
-    if (selected->empty()) return PeriodTotals::NoFlights;
-    copySelectedFlights(*flights, *selection, selected.value());
-    state.SelectionCursor = Int16::tryFrom(2LL * static_cast<long long>(selected->size())).value_or(Int16(0));
-
-    checkAircraftType(*selection, state, progress);
-    activate(book, book.sheetIndex(kSelectionSheet));
-    if (state.FirstAircraftType.isEmpty() || state.MixedAircraftTypes) return PeriodTotals::MixedTypes;
-    state.CategoryIndex = Int16(0);
-    for (int k = 0; k < 10; ++k)
-        breakDownByCategory(*selection, state, progress);
-    const int rows = 2 * static_cast<int>(selected->size());
-    progress.setRange(0, 9);
-    buildTotalsBlock(*selection, *totals, rows, captions.totalsLabel, progress);
-    activate(book, book.sheetIndex(kTotalsSheet));
-    return PeriodTotals::Built;
+    const auto built =
+        buildPeriodTotals(*flights, *selection, *totals, choice, period, today, state, progress);
+    if (built && built.value() == PeriodTotals::MixedTypes) activate(book, book.sheetIndex(kSelectionSheet));
+    if (built && built.value() == PeriodTotals::Built) activate(book, book.sheetIndex(kTotalsSheet));
+    return built;
 }
 
 TotalsOutcome runTotals(const PeriodChoice& choice, TotalsRunEnvironment& env) {

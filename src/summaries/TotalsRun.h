@@ -17,7 +17,8 @@ class UserDialogs;
 struct SharedState;
 namespace xls {
 class Workbook;
-}
+class Worksheet;
+} // namespace xls
 
 // What a summaries run needs from the program around it: the program folder, today, the shared
 // state, the user, the progress bar of the summaries window, the main window, and the window-side
@@ -67,6 +68,12 @@ enum class PeriodTotals {
 // cell among the period's flights is an error naming it. Shared by the summaries window, the CLI
 // and the logbook check (which recomputes the stored totals).
 Result<PeriodTotals> buildPeriodTotals(xls::Workbook& book, const PeriodChoice& choice,
+                                       const FreePeriod& period, const QDate& today, SharedState& state,
+                                       Progress& progress);
+// The same on the three sheets themselves (the flights are only read): the print totals each
+// month on sheets of its own, leaving the logbook as it is.
+Result<PeriodTotals> buildPeriodTotals(const xls::Worksheet& flights, xls::Worksheet& selection,
+                                       xls::Worksheet& totals, const PeriodChoice& choice,
                                        const FreePeriod& period, const QDate& today, SharedState& state,
                                        Progress& progress);
 

@@ -1,6 +1,7 @@
 #include "cli/paint/QtPainting.h"
 
 #include "cli/CliPainting.h"
+#include "summaries/TotalsBlock.h"
 #include "summaries/chart/HoursChart.h"
 #include "workbook/render/SheetPrinting.h"
 
@@ -24,7 +25,8 @@ void installQtPainting() {
     CliPainting& hooks = cliPainting();
     hooks.writeRangeToPdf = [](const xls::Worksheet& sheet, const xls::CellRange& range,
                                const QString& pdfPath, const QString& title) {
-        return writeRangeToPdf(sheet, range, pdfPath, title);
+        // The hook prints the totals page, whose totals rows are ruled.
+        return writeRangeToPdf(sheet, range, pdfPath, title, totalsRuledRange());
     };
     hooks.writeHoursChart = [](const YearHours& hours, const QString& path) {
         return writeHoursChart(hoursChartModel(hours), path, chartFont());

@@ -19,11 +19,11 @@ Status printTotals(const xls::Worksheet& sheet, QPrinter& printer) {
     printer.setCopyCount(1);
     printer.setCollateCopies(true);
     printer.setDocName(totalsDocumentTitle());
-    return paintRangeOnPage(sheet, totalsPrintRange(), printer);
+    return paintRangeOnPage(sheet, totalsPrintRange(), printer, totalsRuledRange());
 }
 
 Status printTotalsToPdf(const xls::Worksheet& sheet, const QString& pdfPath) {
-    return writeRangeToPdf(sheet, totalsPrintRange(), pdfPath, totalsDocumentTitle());
+    return writeRangeToPdf(sheet, totalsPrintRange(), pdfPath, totalsDocumentTitle(), totalsRuledRange());
 }
 
 QString choosePdfPathInDialog(QWidget* parent) {

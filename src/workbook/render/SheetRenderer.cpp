@@ -275,11 +275,9 @@ double edgeLine(double boundary) {
     return boundary - 0.5;
 }
 
-void paintGrid(const Context& cx) {
+void paintGrid(const Context& cx, const QColor& color, double width) {
     const Layout& l = cx.layout;
     const CellRange& r = l.range();
-    const QColor color = SheetRenderer::gridColor();
-    const double width = std::max(1.0, std::round(l.scale()));
     // Edges inside merged areas are not drawn.
     for (int row = r.firstRow; row <= r.lastRow; ++row) {
         const double at = edgeLine(l.y(row + 1));
@@ -484,7 +482,13 @@ void paintText(const Context& cx, int row, int col, const QRectF& cellRect, cons
         const QFontMetricsF metrics(p.font());
         const double needed = metrics.horizontalAdvance(text) + 2 * pad;
         if (!f.wrap && needed > rect.width()) {
-            if (value.isNumber()) {
+            if (value.isNumber() && f.shrink) {
+                // A cell that shrinks to fit shows its figure whole in a smaller font.
+                QFont smaller = p.font();
+                smaller.setPointSizeF(
+                    std::max(0.5, smaller.pointSizeF() * (rect.width() - 2 * pad) / (needed - 2 * pad)));
+                p.setFont(smaller);
+            } else if (value.isNumber()) {
                 // A number that does not fit shows as #### rather than a misleading part of itself.
                 const double hashWidth = std::max(1.0, metrics.horizontalAdvance(u'#'));
                 text = QString(std::max(1, static_cast<int>((rect.width() - 2 * pad) / hashWidth)), u'#');
@@ -613,6 +617,21 @@ void paintDiagonals(const Context& cx, const QRectF& rect, const CellFormat& f) 
 
 } // namespace
 
+void SheetRenderer::paintRules(QPainter& painter, const xls::Worksheet& sheet, const SheetGeometry& geometry,
+                               const CellRange& range, QPointF origin, double scale, const QColor& color,
+                               double width) const {
+    if (!range.isValid() || scale <= 0) return;
+    painter.save();
+    // The lines on the range's lower and right edges lie half outside it.
+    const double w = width * scale;
+    painter.setClipRect(QRectF(origin, rangeSize(geometry, range, scale) + QSizeF(w, w)), Qt::IntersectClip);
+    const Layout layout(sheet, geometry, range, origin, scale);
+    paintGrid(Context{*this, painter, sheet, layout}, color, width * scale);
+    // The grid lines lie on the right and lower edges of cells; the range's left edge closes it.
+    painter.fillRect(QRectF(origin.x(), origin.y(), w, layout.y(range.lastRow + 1) - origin.y()), color);
+    painter.restore();
+}
+
 void SheetRenderer::paint(QPainter& painter, const xls::Worksheet& sheet, const SheetGeometry& geometry,
                           const CellRange& range, QPointF origin, double scale, bool gridLines) const {
     if (!range.isValid() || scale <= 0) return;
@@ -624,7 +643,7 @@ void SheetRenderer::paint(QPainter& painter, const xls::Worksheet& sheet, const 
     const Layout layout(sheet, geometry, range, origin, scale);
     const Context cx{*this, painter, sheet, layout};
 
-    if (gridLines) paintGrid(cx);
+    if (gridLines) paintGrid(cx, gridColor(), std::max(1.0, std::round(scale)));
 
     // A merged area is painted once, with the format and value of its top-left cell.
     const auto eachUnit = [&](auto&& f) {

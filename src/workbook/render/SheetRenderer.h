@@ -44,6 +44,12 @@ public:
     void paint(QPainter& painter, const xls::Worksheet& sheet, const SheetGeometry& geometry,
                const xls::CellRange& range, QPointF origin, double scale, bool gridLines) const;
 
+    // Thin lines of `width` pixels (at scale 1) along every cell edge of `range` that is not inside
+    // a merged area, as the lines of a paper book: printing rules the rows it puts on paper.
+    void paintRules(QPainter& painter, const xls::Worksheet& sheet, const SheetGeometry& geometry,
+                    const xls::CellRange& range, QPointF origin, double scale, const QColor& color,
+                    double width) const;
+
     // The colour of a palette index (font automatic 0x7FFF and border automatic 64 are black).
     QColor color(int index) const;
 

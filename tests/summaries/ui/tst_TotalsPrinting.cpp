@@ -55,6 +55,7 @@ class tst_TotalsPrinting : public QObject {
 private slots:
     void reportsAndJson();
     void printsThePageToPdf();
+    void pageKeepsMarginsAndRulesTheTotals();
     void badArguments();
     void savedPdfTellsWhereItIs();
 };
@@ -128,6 +129,52 @@ void tst_TotalsPrinting::printsThePageToPdf() {
                   {u"-png"_s, u"-r"_s, u"110"_s, u"-singlefile"_s, pdf, QString::fromLocal8Bit(keep)});
         QVERIFY(big.waitForFinished(60000));
     }
+}
+
+// Printers clip close to the edge: nothing lies within 10 mm of it. The eleven totals rows are
+// ruled across the page, as the rows of a paper book.
+void tst_TotalsPrinting::pageKeepsMarginsAndRulesTheTotals() {
+    if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
+        QSKIP("pdftoppm (poppler-utils) is not installed");
+    QTemporaryDir dir;
+    LogbookFixture fx;
+    fillSeptember2004(fx);
+    QVERIFY(fx.save(dir.path()));
+    const QString pdf = dir.filePath(u"totals.pdf"_s);
+    QCOMPARE(test::runCli({u"totals"_s, u"--period"_s, u"current-month"_s, u"--print"_s, pdf}, dir.path(),
+                          QDate(2004, 9, 24))
+                 .status,
+             0);
+    QProcess p;
+    p.start(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"100"_s, u"-singlefile"_s, pdf, dir.filePath(u"page"_s)});
+    QVERIFY(p.waitForFinished(60000));
+    const QImage page(dir.filePath(u"page.png"_s));
+    QVERIFY(!page.isNull());
+    const int margin = static_cast<int>(10 / 25.4 * 100) - 1; // 10 mm at 100 dpi, less a pixel
+    QRect inked;
+    std::vector<int> darkInRow(static_cast<size_t>(page.height()), 0);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 160) {
+                inked |= QRect(x, y, 1, 1);
+                ++darkInRow[static_cast<size_t>(y)];
+            }
+    QVERIFY2(inked.left() >= margin && inked.top() >= margin && page.width() - 1 - inked.right() >= margin &&
+                 page.height() - 1 - inked.bottom() >= margin,
+             qPrintable(u"ink from (%1, %2) to (%3, %4) on a page of %5 × %6"_s.arg(inked.left())
+                            .arg(inked.top())
+                            .arg(inked.right())
+                            .arg(inked.bottom())
+                            .arg(page.width())
+                            .arg(page.height())));
+    // Lines across at least nine tenths of the inked width: one per ruled row edge (a line may take
+    // two pixel rows), below the headings' thick line.
+    int lines = 0;
+    for (int y = 0; y < page.height(); ++y)
+        if (darkInRow[static_cast<size_t>(y)] > inked.width() * 9 / 10 &&
+            (y == 0 || darkInRow[static_cast<size_t>(y - 1)] <= inked.width() * 9 / 10))
+            ++lines;
+    QVERIFY2(lines >= 12, qPrintable(QString::number(lines)));
 }
 
 void tst_TotalsPrinting::badArguments() {
