@@ -42,9 +42,9 @@ QString commandListLine(const Command& command) {
 
 const QList<Command>& commands() {
     static const QList<Command> all{
-        ensureCommand(),  calcCommand(),   recordCommand(), importCommand(),   totalsCommand(),
-        dumpCommand(),    resaveCommand(), tablesCommand(), checkCommand(),    currencyCommand(),
-        backupsCommand(), undoCommand(),   chartCommand(),  squadronCommand(),
+        ensureCommand(),   calcCommand(),    recordCommand(), importCommand(), totalsCommand(),
+        printCommand(),    dumpCommand(),    resaveCommand(), tablesCommand(), checkCommand(),
+        currencyCommand(), backupsCommand(), undoCommand(),   chartCommand(),  squadronCommand(),
     };
     return all;
 }

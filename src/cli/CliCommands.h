@@ -13,6 +13,7 @@ Command calcCommand();
 Command recordCommand();
 Command importCommand();
 Command totalsCommand();
+Command printCommand();
 Command dumpCommand();
 Command resaveCommand();
 Command tablesCommand();

@@ -9,6 +9,7 @@
 #include <functional>
 
 namespace skyledger {
+struct LogbookPrintPlan;
 struct YearHours;
 namespace xls {
 class Worksheet;
@@ -17,8 +18,8 @@ class Worksheet;
 
 namespace skyledger::cli {
 
-// Painting (the totals as a PDF, the chart of the hours) needs QtGui, whose libraries take a short
-// command more time to load than it spends on a logbook of 10,000 flights. So the commands reach
+// Painting (the totals and the logbook's pages as a PDF, the chart of the hours) needs QtGui, whose libraries
+// take a short command more time to load than it spends on a logbook of 10,000 flights. So the commands reach
 // painting through these hooks: skyledger-cli-paint (and a test with a GUI application) fills them
 // in, and the plain skyledger-cli, built without QtGui, hands every command that paints over to
 // that program through `handOver`.
@@ -27,11 +28,14 @@ struct CliPainting {
                          const QString& title)>
         writeRangeToPdf;
     std::function<Status(const YearHours& hours, const QString& path)> writeHoursChart;
+    // The printed logbook's pages with `header` on top into a PDF file; the number of pages.
+    std::function<Result<int>(const LogbookPrintPlan& plan, const QString& header, const QString& pdfPath)>
+        writeLogbookPdf;
     // Runs the whole command line (without the program name) where painting is available and
     // returns its exit status.
     std::function<int(const QStringList& args)> handOver;
 
-    bool available() const { return writeRangeToPdf && writeHoursChart; }
+    bool available() const { return writeRangeToPdf && writeHoursChart && writeLogbookPdf; }
 };
 
 CliPainting& cliPainting();

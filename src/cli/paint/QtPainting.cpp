@@ -3,6 +3,7 @@
 #include "cli/CliPainting.h"
 #include "summaries/TotalsBlock.h"
 #include "summaries/chart/HoursChart.h"
+#include "workbook/render/LogbookPrinting.h"
 #include "workbook/render/SheetPrinting.h"
 
 #include <QGuiApplication>
@@ -27,6 +28,9 @@ void installQtPainting() {
                                const QString& pdfPath, const QString& title) {
         // The hook prints the totals page, whose totals rows are ruled.
         return writeRangeToPdf(sheet, range, pdfPath, title, totalsRuledRange());
+    };
+    hooks.writeLogbookPdf = [](const LogbookPrintPlan& plan, const QString& header, const QString& pdfPath) {
+        return writePagedDocumentToPdf(logbookDocument(plan, header), pdfPath);
     };
     hooks.writeHoursChart = [](const YearHours& hours, const QString& path) {
         return writeHoursChart(hoursChartModel(hours), path, chartFont());

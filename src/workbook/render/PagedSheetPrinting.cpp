@@ -5,6 +5,8 @@
 #include "workbook/render/SheetGeometry.h"
 #include "workbook/render/SheetRenderer.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -178,6 +180,14 @@ Result<int> printPagedDocument(const PagedSheetDocument& doc, QPagedPaintDevice&
 Result<int> writePagedDocumentToPdf(const PagedSheetDocument& doc, const QString& pdfPath) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return Error{u"Печать в PDF недоступна: нет графической подсистемы."_s, pdfPath};
+    {
+        // The PDF writer tells only that it failed; the file system says why.
+        QFile probe(pdfPath);
+        if (!probe.open(QIODevice::WriteOnly))
+            return Error{u"Не удалось записать файл PDF %1: %2."_s.arg(QDir::toNativeSeparators(pdfPath),
+                                                                       probe.errorString()),
+                         {}};
+    }
     QPdfWriter writer(pdfPath);
     writer.setTitle(doc.title);
     writer.setCreator(u"Skyledger"_s);
