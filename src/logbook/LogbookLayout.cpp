@@ -155,6 +155,10 @@ Font logbookFont() {
     return font;
 }
 
+double logbookColumnWidth(int col) {
+    return kColumnWidths.at(static_cast<size_t>(col));
+}
+
 void formatLogbookSheet(Worksheet& sheet, int sheetNumber, Int16& progressStep, Progress& progress) {
     const auto step = [&] {
         progressStep += Int16(1);

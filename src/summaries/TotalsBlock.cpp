@@ -1,6 +1,7 @@
 #include "summaries/TotalsBlock.h"
 
 #include "base/Progress.h"
+#include "logbook/LogbookLayout.h"
 #include "summaries/FlightSelection.h"
 #include "workbook/edit/CellEditing.h"
 #include "workbook/edit/SheetClipboard.h"
@@ -20,6 +21,36 @@ namespace {
 
 // Palette index of white: a zero total written in white does not show on the page.
 constexpr quint16 kWhite = 9;
+
+// The width in characters (of the sheet's 10-point digit, 7 pixels, with 5 pixels of margins) that
+// a figure needs in its cell's font. Where "Arial Cyr" is missing, DejaVu Sans stands in for it
+// (our renderer and LibreOffice on Linux), the widest of the fonts met: a digit takes 0.64 of the
+// font's height in pixels, a colon 0.34 (bold 0.70 and 0.40), where Arial takes 0.56 and 0.28. The
+// cell keeps 2 pixels free on either side, and a tenth more leaves room for the programs' own ways
+// of fitting.
+double figureWidth(const QString& figure, const xls::Font& font) {
+    const double em = font.points() * 96.0 / 72.0;
+    double pixels = 0;
+    for (const QChar c : figure)
+        pixels += em * (c.isDigit() ? (font.bold() ? 0.70 : 0.64) : (font.bold() ? 0.40 : 0.34));
+    return (1.1 * pixels + 4 - 5) / 7;
+}
+
+// The figure columns of the totals as wide as the logbook has them, or wider where a figure of
+// rows 7-17 needs it, so that a year of more than 100 hours (258:16) or a count of 100 and more
+// reads whole on the screen, on paper and in any spreadsheet program, at the size of the rest.
+void fitFigureColumns(xls::Worksheet& totals) {
+    for (const auto* columns : {u"F:J", u"O:O", u"Q:S"}) {
+        const xls::CellRange area = xls::a1(columns);
+        for (int col = area.firstCol; col <= area.lastCol; ++col) {
+            double width = logbookColumnWidth(col);
+            for (int row = kFirstEntryRow; row <= kFirstEntryRow + 10; ++row)
+                width = std::max(
+                    width, figureWidth(xls::displayText(totals, row, col), totals.format(row, col).font));
+            xls::setColumnWidth(totals, col, col, width);
+        }
+    }
+}
 
 } // namespace
 
@@ -63,6 +94,7 @@ void buildTotalsBlock(xls::Worksheet& selection, xls::Worksheet& totals, int sel
                                   xls::FormulaNotation::R1C1);
         progress.setValue(++step);
     }
+    fitFigureColumns(totals);
     xls::select(totals, totalsPrintRange(), xls::CellRef{kFirstEntryRow, 12});
 }
 
