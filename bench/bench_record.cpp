@@ -131,20 +131,18 @@ void BM_LockAndChangeCheck(benchmark::State& bench) {
 }
 BENCHMARK(BM_LockAndChangeCheck)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
 
-// The copy kept before a write and the hash of the new file for undo.
+// The copy kept before a write (its bytes written, synced and renamed into Backups/) and the hash
+// of the new file for undo.
 void BM_BackupAndUndoRecord(benchmark::State& bench) {
     QTemporaryDir dir;
     const QString path = makeLogbook(dir);
     const QByteArray bytes = test::fileBytes(path);
     QDateTime time(QDate(2004, 9, 24), QTime(12, 0));
-    const QByteArray hash = contentHash(bytes);
     for (auto _ : bench) {
         time = time.addSecs(1);
-        const auto kept = keepBackup(path, hash, time);
+        const auto kept = keepBackup(path, bytes, WriteReason::recording(time.date()), time);
         if (!kept.ok()) bench.SkipWithError("backup failed");
         benchmark::DoNotOptimize(contentHash(bytes));
-        // A save puts a new file in the logbook's place, so the next copy is again a second name of
-        // a file that has one.
         bench.PauseTiming();
         if (kept.ok())
             if (const auto b = findBackup(path, kept.value())) QFile::remove(b->path);

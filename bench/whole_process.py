@@ -4,6 +4,7 @@ what the disk allows: each command runs in turn with its yardstick (A B A B ...)
 and the ratio A/B (pair by pair) are printed, with each process's peak memory.
 
 Usage: bench/whole_process.py [--build build] [--runs 7] [--flights 10000] [--cli OTHER/skyledger-cli]
+                              [--against OLD/skyledger-cli]
 
   dump     skyledger-cli dump --file F Лист1 A1      against  cp F
   resave   skyledger-cli resave F OUT                 against  a copy with fsync (dd conv=fsync)
@@ -12,6 +13,8 @@ Usage: bench/whole_process.py [--build build] [--runs 7] [--flights 10000] [--cl
            (run again for the same period: the totals are in the file already)
   totals1  the same on the logbook as it was before any totals run, so that the totals are written
            (both sides copy the logbook back first)
+  against  with --against: record of this build against the same record by another build's CLI
+           (an older commit's, built in a folder of its own), run in turn
 
 Goals (issue: fast in a fresh process): record within 5x of the fsync copy, dump within 4x of cp,
 peak memory at most 3x the file size, totals within 1.5x of a load alone.
@@ -70,6 +73,7 @@ def main():
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--flights", type=int, default=10000)
     parser.add_argument("--cli", help="another skyledger-cli to measure (default: the build's)")
+    parser.add_argument("--against", help="another build's skyledger-cli to time record against")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     cli = os.path.abspath(args.cli) if args.cli else os.path.join(build, "bin", "skyledger-cli")
@@ -95,6 +99,10 @@ def main():
                                               "--period", "current-year"],
                                    dump, args.runs),
         }
+        if args.against:
+            against = os.path.abspath(args.against)
+            side_by_side("against", [cli, "--dir", program, "--today", "24.09.2004", "record"] + FLIGHT,
+                         [against, "--dir", program, "--today", "24.09.2004", "record"] + FLIGHT, args.runs)
         fresh = os.path.join(tmp, "fresh.xls")
         subprocess.run([maker, fresh, str(args.flights)], check=True)
         put_back = f"cp {fresh} {logbook} && exec "

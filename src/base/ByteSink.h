@@ -18,14 +18,6 @@ public:
     // Overwrites bytes already appended: [offset, offset + bytes.size()) lies within size().
     virtual Status writeAt(qint64 offset, QByteArrayView bytes) = 0;
     virtual qint64 size() const = 0;
-    // Appends bytes that the open file `fd` holds at `offset` and that `bytes` holds too (mapped or
-    // read): a sink that writes a file may have the system copy them from file to file instead of
-    // reading them in. A negative `fd` stands for no file.
-    virtual Status appendFileRange(int fd, qint64 offset, QByteArrayView bytes) {
-        (void)fd;
-        (void)offset;
-        return append(bytes);
-    }
 };
 
 // The bytes kept in memory.

@@ -1,5 +1,8 @@
 #include "base/ContentHasher.h"
 
+// The implementation is compiled here, from the vendored header: nothing is linked.
+#define XXH_STATIC_LINKING_ONLY
+#define XXH_IMPLEMENTATION
 #include <xxhash.h>
 
 #include <new>

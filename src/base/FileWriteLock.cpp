@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 
@@ -33,7 +34,14 @@ void FileWriteLock::setDefaultWait(std::chrono::milliseconds wait) {
     waitForOthers = wait;
 }
 
-Result<FileWriteLock> FileWriteLock::acquire(const QString& path, std::chrono::milliseconds wait) {
+Result<FileWriteLock> FileWriteLock::acquire(const QString& path, std::chrono::milliseconds wait,
+                                             Refusal* why) {
+    // A lock of ours is a regular file: a link (dangling or not), a folder or a device under its name
+    // was planted there, and would otherwise block every write for good.
+    const QFileInfo planted(lockFilePath(path));
+    if (planted.isSymLink() || (planted.exists() && !planted.isFile())) {
+        if (!QFile::remove(planted.absoluteFilePath())) QDir().rmdir(planted.absoluteFilePath());
+    }
     auto lock = std::make_unique<QLockFile>(lockFilePath(path));
     // Only a dead holder makes the lock stale, never its age: a long save is still a save.
     lock->setStaleLockTime(0);
@@ -46,6 +54,7 @@ Result<FileWriteLock> FileWriteLock::acquire(const QString& path, std::chrono::m
         lock->removeStaleLockFile() && lock->tryLock(0))
         return FileWriteLock(std::move(lock));
 
+    if (why) *why = lock->error() == QLockFile::LockFailedError ? Refusal::Held : Refusal::Unwritable;
     if (lock->error() == QLockFile::LockFailedError) {
         qint64 pid = 0;
         QString host;

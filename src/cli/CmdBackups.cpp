@@ -39,6 +39,8 @@ int listBackups(CliContext& ctx) {
             list.append(QJsonObject{
                 {u"id"_s, b.backup.id},
                 {u"time"_s, b.backup.time.toString(u"yyyy-MM-ddTHH:mm:ss"_s)},
+                {u"before"_s,
+                 b.backup.before.text().isEmpty() ? QJsonValue() : QJsonValue(b.backup.before.text())},
                 {u"flights"_s, b.flights ? QJsonValue(*b.flights) : QJsonValue()},
                 {u"last_flight"_s, b.lastFlight.isEmpty() ? QJsonValue() : QJsonValue(b.lastFlight)},
                 {u"bytes"_s, b.backup.bytes},
@@ -53,6 +55,7 @@ int listBackups(CliContext& ctx) {
     }
     for (const BackupListing& b : backups) {
         ctx.out << b.backup.id << u"  "_s << b.backup.time.toString(u"dd.MM.yyyy HH:mm:ss"_s)
+                << u"  перед: "_s << (b.backup.before.text().isEmpty() ? u"—"_s : b.backup.before.text())
                 << u"  полётов: "_s << (b.flights ? QString::number(*b.flights) : u"не читается"_s)
                 << u"  последний: "_s << (b.lastFlight.isEmpty() ? u"—"_s : b.lastFlight) << u"  байт: "_s
                 << b.backup.bytes << Qt::endl;

@@ -16,10 +16,10 @@ namespace skyledger {
 namespace {
 
 Result<QByteArray> readBackup(const LogbookBackup& backup) {
-    QFile file(backup.path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Error{u"Резервная копия %1 не читается."_s.arg(backup.id), file.errorString()};
-    return file.readAll();
+    auto bytes = xls::readWorkbookFile(backup.path);
+    if (!bytes)
+        return Error{u"Резервная копия %1 не читается: %2"_s.arg(backup.id, bytes.error().message), {}};
+    return bytes;
 }
 
 Result<LogbookBackup> existingBackup(const QString& logbookPath, const QString& id) {
@@ -32,7 +32,7 @@ Result<LogbookBackup> existingBackup(const QString& logbookPath, const QString& 
 }
 
 // Puts `bytes` (a copy that reads as a workbook) in place of the logbook within `write`.
-Result<LogbookSaved> putBack(LogbookWrite& write, const LogbookBackup& backup,
+Result<LogbookSaved> putBack(LogbookWrite& write, const LogbookBackup& backup, const WriteReason& before,
                              LogbookWrite::UndoRecord undo) {
     auto bytes = readBackup(backup);
     if (!bytes) return bytes.error();
@@ -41,7 +41,7 @@ Result<LogbookSaved> putBack(LogbookWrite& write, const LogbookBackup& backup,
             u"Резервная копия %1 повреждена и не восстановлена: %2"_s.arg(backup.id, book.error().message),
             book.error().detail};
     if (Status r = write.read(); !r) return r.error();
-    return write.saveBytes(bytes.value(), undo);
+    return write.saveBytes(bytes.value(), before, undo);
 }
 
 } // namespace
@@ -69,7 +69,8 @@ Result<std::optional<QString>> restoreBackup(const QString& logbookPath, const Q
     if (!backup) return backup.error();
     auto write = LogbookWrite::begin(logbookPath);
     if (!write) return write.error();
-    auto saved = putBack(write.value(), backup.value(), LogbookWrite::UndoRecord::Remember);
+    auto saved =
+        putBack(write.value(), backup.value(), WriteReason::restore(), LogbookWrite::UndoRecord::Remember);
     if (!saved) return saved.error();
     return saved->backupId;
 }
@@ -93,7 +94,8 @@ Result<QString> undoLastWrite(const QString& logbookPath) {
     auto backup = existingBackup(logbookPath, last->backupId);
     if (!backup) return backup.error();
     // Undone once, the write is forgotten: a second undo does not flip the file back.
-    auto saved = putBack(write.value(), backup.value(), LogbookWrite::UndoRecord::Forget);
+    auto saved =
+        putBack(write.value(), backup.value(), WriteReason::undo(), LogbookWrite::UndoRecord::Forget);
     if (!saved) return saved.error();
     return last->backupId;
 }

@@ -76,7 +76,8 @@ Result<EnsuredLogbook> ensureLogbook(const QString& programDir, SharedState& sta
     else if (saved = write->read(); saved && write->fingerprint().exists)
         return outcome;
     else if (saved)
-        if (auto done = write->save(book, LogbookWrite::UndoRecord::Forget); !done) saved = done.error();
+        if (auto done = write->save(book, WriteReason(), LogbookWrite::UndoRecord::Forget); !done)
+            saved = done.error();
     progress.setStatus(QString());
     progress.setVisible(false);
     if (!saved) {

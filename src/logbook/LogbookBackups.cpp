@@ -1,8 +1,8 @@
 #include "logbook/LogbookBackups.h"
 
+#include "base/BoundedFile.h"
 #include "base/ContentHasher.h"
 #include "base/FileReplace.h"
-#include "workbook/biff/XlsReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,44 +22,115 @@ namespace {
 
 constexpr int kKeepNewest = 30;
 constexpr int kKeepMonths = 24;
+constexpr int kKeepNewestTotals = 5;
 const QString kIdFormat = u"yyyy-MM-dd_HH-mm-ss-zzz"_s;
 const QString kLastWriteName = u"last-write.json"_s;
 // The record's key for the content hash of the file the write produced (named for the hash, so that
 // a record with another one is not compared with it).
 const QString kHashKey = u"xxh3_128"_s;
+// The record of the last write is a few hundred bytes: anything bigger there is not ours.
+constexpr qint64 kMaxLastWriteBytes = 64 * 1024;
+const QString kTagDate = u"yyyyMMdd"_s;
 
-// "Skyledger_<id>.xls" for the logbook "Skyledger.xls".
-QString backupFileName(const QString& logbookPath, const QString& id) {
-    const QFileInfo info(logbookPath);
-    return info.completeBaseName() + u'_' + id + u'.' + info.suffix();
+// "Skyledger_<id>.xls" for the logbook "Skyledger.xls", "Skyledger_<id>_<tag>.xls" with a reason.
+QString backupFileName(const QString& logbookPath, const QString& id, const QString& tag) {
+    const QFileInfo info(resolvedFilePath(logbookPath));
+    return info.completeBaseName() + u'_' + id + (tag.isEmpty() ? QString() : u'_' + tag) + u'.' +
+           info.suffix();
 }
 
-std::optional<QDateTime> timeOfId(const QString& id) {
-    static const QRegularExpression shape(u"\\A\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-\\d{3}\\z"_s);
-    if (!shape.match(id).hasMatch()) return std::nullopt;
-    const QDateTime time = QDateTime::fromString(id, kIdFormat);
-    if (!time.isValid()) return std::nullopt;
-    return time;
+// The id and the tag of a copy's file name, for the logbook at `logbookPath`.
+QRegularExpression backupNamePattern(const QString& logbookPath) {
+    const QFileInfo info(resolvedFilePath(logbookPath));
+    return QRegularExpression(
+        u"\\A"_s + QRegularExpression::escape(info.completeBaseName() + u'_') +
+        u"(\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-\\d{3})(?:_([a-z]+(?:-\\d+)*))?"_s +
+        QRegularExpression::escape(u'.' + info.suffix()) + u"\\z"_s);
+}
+
+QString dateTag(const QDate& date) {
+    return date.isValid() ? date.toString(kTagDate) : u"0"_s;
+}
+
+QDate tagDate(const QString& text) {
+    return QDate::fromString(text, kTagDate);
+}
+
+QString shortDate(const QDate& date) {
+    return date.isValid() ? date.toString(u"dd.MM.yy"_s) : u"?"_s;
 }
 
 } // namespace
 
+QString WriteReason::text() const {
+    switch (kind) {
+    case Kind::Unnamed:
+        return {};
+    case Kind::Recording:
+        return u"запись полёта за %1"_s.arg(shortDate(from));
+    case Kind::Import:
+        return u"импорт полётов: %1"_s.arg(flights);
+    case Kind::Totals:
+        return u"итоги за %1–%2"_s.arg(shortDate(from), shortDate(to));
+    case Kind::ViewerSave:
+        return u"сохранение в окне просмотра"_s;
+    case Kind::Restore:
+        return u"восстановление резервной копии"_s;
+    case Kind::Undo:
+        return u"отмена последней записи"_s;
+    }
+    return {};
+}
+
+QString WriteReason::tag() const {
+    switch (kind) {
+    case Kind::Unnamed:
+        return {};
+    case Kind::Recording:
+        return u"record-"_s + dateTag(from);
+    case Kind::Import:
+        return u"import-%1"_s.arg(flights);
+    case Kind::Totals:
+        return u"totals-"_s + dateTag(from) + u'-' + dateTag(to);
+    case Kind::ViewerSave:
+        return u"viewer"_s;
+    case Kind::Restore:
+        return u"restore"_s;
+    case Kind::Undo:
+        return u"undo"_s;
+    }
+    return {};
+}
+
+WriteReason WriteReason::fromTag(const QString& tag) {
+    const QStringList parts = tag.split(u'-');
+    const QString& name = parts.front();
+    if (name == u"record" && parts.size() == 2) return recording(tagDate(parts[1]));
+    if (name == u"import" && parts.size() == 2) return import(parts[1].toInt());
+    if (name == u"totals" && parts.size() == 3) return totals(tagDate(parts[1]), tagDate(parts[2]));
+    if (parts.size() == 1) {
+        if (name == u"viewer") return viewerSave();
+        if (name == u"restore") return restore();
+        if (name == u"undo") return undo();
+    }
+    return {};
+}
+
 QString backupFolder(const QString& logbookPath) {
-    return QFileInfo(logbookPath).absoluteDir().filePath(u"Backups"_s);
+    return QFileInfo(resolvedFilePath(logbookPath)).absoluteDir().filePath(u"Backups"_s);
 }
 
 QList<LogbookBackup> listBackups(const QString& logbookPath) {
-    const QFileInfo logbook(logbookPath);
-    const QString prefix = logbook.completeBaseName() + u'_';
-    const QString suffix = u'.' + logbook.suffix();
+    const QRegularExpression pattern = backupNamePattern(logbookPath);
     const QDir dir(backupFolder(logbookPath));
     QList<LogbookBackup> out;
-    for (const QFileInfo& file : dir.entryInfoList({prefix + u'*' + suffix}, QDir::Files)) {
-        const QString name = file.fileName();
-        const QString id = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
-        const auto time = timeOfId(id);
-        if (!time) continue;
-        out.append({id, *time, file.absoluteFilePath(), file.size()});
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch match = pattern.match(file.fileName());
+        if (!match.hasMatch()) continue;
+        const QDateTime time = QDateTime::fromString(match.captured(1), kIdFormat);
+        if (!time.isValid()) continue;
+        out.append({match.captured(1), time, file.absoluteFilePath(), file.size(),
+                    WriteReason::fromTag(match.captured(2))});
     }
     std::sort(out.begin(), out.end(),
               [](const LogbookBackup& a, const LogbookBackup& b) { return a.id > b.id; });
@@ -76,18 +147,25 @@ QStringList backupsToDrop(const QList<LogbookBackup>& newestFirst, const QDate& 
     const int thisMonth = today.year() * 12 + today.month() - 1;
     QSet<int> monthsKept;
     QStringList drop;
-    for (qsizetype i = 0; i < newestFirst.size(); ++i) {
-        const QDate day = newestFirst[i].time.date();
+    int changes = 0;
+    int totals = 0;
+    for (const LogbookBackup& backup : newestFirst) {
+        if (backup.before.kind == WriteReason::Kind::Totals) {
+            if (++totals > kKeepNewestTotals) drop.append(backup.id);
+            continue;
+        }
+        const QDate day = backup.time.date();
         const int month = day.year() * 12 + day.month() - 1;
         const bool monthsNewest =
             month > thisMonth - kKeepMonths && month <= thisMonth && !monthsKept.contains(month);
         if (monthsNewest) monthsKept.insert(month);
-        if (i >= kKeepNewest && !monthsNewest) drop.append(newestFirst[i].id);
+        if (++changes > kKeepNewest && !monthsNewest) drop.append(backup.id);
     }
     return drop;
 }
 
-Result<QString> keepBackup(const QString& logbookPath, const QByteArray& hash, const QDateTime& now) {
+Result<QString> keepBackup(const QString& logbookPath, const QByteArray& bytes, const WriteReason& before,
+                           const QDateTime& now) {
     const QString folder = backupFolder(logbookPath);
     const auto refused = [&](const QString& why, const QString& detail) {
         return Error{u"Резервная копия аэротетради не сохранена в папке %1: %2 Запись отменена, аэротетрадь "
@@ -96,29 +174,35 @@ Result<QString> keepBackup(const QString& logbookPath, const QByteArray& hash, c
     };
     if (!QDir().mkpath(folder)) return refused(u"папку не удаётся создать."_s, {});
     // Two writes within one millisecond get the next free id, so no copy is ever replaced.
+    const QDir dir(folder);
     QDateTime time = now;
     QString id = time.toString(kIdFormat);
-    while (QFileInfo::exists(QDir(folder).filePath(backupFileName(logbookPath, id)))) {
+    const auto taken = [&] {
+        const QFileInfo file(dir.filePath(backupFileName(logbookPath, id, before.tag())));
+        return file.exists() || file.isSymLink() || findBackup(logbookPath, id);
+    };
+    while (taken()) {
         time = time.addMSecs(1);
         id = time.toString(kIdFormat);
     }
-    const QString path = QDir(folder).filePath(backupFileName(logbookPath, id));
-    if (!linkFileDurably(logbookPath, path).ok()) {
-        Result<QByteArray> bytes = xls::readWorkbookFile(logbookPath);
-        if (!bytes) return refused(bytes.error().message, bytes.error().detail);
-        if (contentHash(bytes.value()) != hash)
-            return refused(u"аэротетрадь только что изменена другой программой."_s, {});
-        if (Status written = replaceFile(path, bytes.value()); !written)
-            return refused(written.error().message, written.error().detail);
-    }
-    removeStaleTemporaries(path);
+    if (Status written = replaceFile(dir.filePath(backupFileName(logbookPath, id, before.tag())), bytes);
+        !written)
+        return refused(written.error().message, written.error().detail);
     return id;
 }
 
 void dropRotatedBackups(const QString& logbookPath, const QDate& today) {
-    const QDir folder(backupFolder(logbookPath));
-    for (const QString& old : backupsToDrop(listBackups(logbookPath), today))
-        QFile::remove(folder.filePath(backupFileName(logbookPath, old)));
+    const QList<LogbookBackup> backups = listBackups(logbookPath);
+    const QStringList drop = backupsToDrop(backups, today);
+    for (const LogbookBackup& backup : backups)
+        if (drop.contains(backup.id)) QFile::remove(backup.path);
+}
+
+void removeStaleBackupTemporaries(const QString& logbookPath) {
+    const QRegularExpression copy = backupNamePattern(logbookPath);
+    removeStaleTemporaries(backupFolder(logbookPath), [&](const QString& name) {
+        return name == kLastWriteName || copy.match(name).hasMatch();
+    });
 }
 
 // The content hash as text: a logbook of 10,000 flights hashes in well under a millisecond, where
@@ -160,9 +244,10 @@ Result<QByteArray> fileContentHash(QFile& file) {
 }
 
 std::optional<LastWrite> readLastWrite(const QString& logbookPath) {
-    QFile file(QDir(backupFolder(logbookPath)).filePath(kLastWriteName));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+    const auto bytes =
+        readBoundedFile(QDir(backupFolder(logbookPath)).filePath(kLastWriteName), kMaxLastWriteBytes);
+    if (!bytes) return std::nullopt;
+    const QJsonObject o = QJsonDocument::fromJson(bytes.value()).object();
     LastWrite last{o.value(u"backup"_s).toString(), o.value(u"bytes"_s).toInteger(-1),
                    o.value(kHashKey).toString().toLatin1()};
     // A record without this hash (an older program's) cannot say what the file was: nothing to undo.

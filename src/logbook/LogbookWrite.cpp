@@ -1,9 +1,6 @@
 #include "logbook/LogbookWrite.h"
 
-#include "base/ComparingSink.h"
 #include "base/FileReplace.h"
-#include "base/ProcessMemory.h"
-#include "logbook/LogbookBackups.h"
 #include "workbook/biff/XlsReader.h"
 #include "workbook/biff/XlsSave.h"
 
@@ -11,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <future>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -39,21 +35,8 @@ Result<FileState> readFileState(const QString& path) {
     return FileState{std::move(bytes.value()), info.lastModified()};
 }
 
-// The file at `path` read, to be compared with and copied from; no bytes when it cannot be read.
-struct OldFile {
-    explicit OldFile(const QString& path) : file(path) {
-        if (path.isEmpty()) return;
-        Result<QByteArray> read = xls::readWorkbookFile(path);
-        if (read && file.open(QIODevice::ReadOnly)) bytes = std::move(read.value());
-    }
-    int handle() const { return bytes.isEmpty() ? -1 : file.handle(); }
-
-    QFile file;
-    QByteArray bytes;
-};
-
 // Whether the file at `path` is still what `seen` describes. The file is hashed piece by piece,
-// so a big logbook is never held in memory for the comparison.
+// so a big logbook is not held in memory a second time for the comparison.
 Result<bool> fileStillHolds(const QString& path, const LogbookFingerprint& seen) {
     const QFileInfo info(path);
     if (!seen.exists || !info.exists()) return seen.exists == info.exists();
@@ -69,28 +52,34 @@ void LogbookWrite::setClock(std::function<QDateTime()> now) {
     clock() = std::move(now);
 }
 
-LogbookWrite::LogbookWrite(QString path, FileWriteLock lock)
-    : path_(std::move(path)), lock_(std::move(lock)) {}
+LogbookWrite::LogbookWrite(QString path, std::optional<FileWriteLock> lock, std::optional<Error> unwritable)
+    : path_(std::move(path)), lock_(std::move(lock)), unwritable_(std::move(unwritable)) {}
 
-Result<LogbookWrite> LogbookWrite::begin(const QString& path) {
-    auto lock = FileWriteLock::acquire(path);
-    if (!lock) return lock.error();
+Result<LogbookWrite> LogbookWrite::begin(const QString& path, Unwritable unwritable) {
+    // Every name of the file (a link in another program folder) locks, keeps and replaces one file.
+    const QString resolved = resolvedFilePath(path);
+    FileWriteLock::Refusal refusal = FileWriteLock::Refusal::Held;
+    auto lock = FileWriteLock::acquire(resolved, FileWriteLock::defaultWait(), &refusal);
+    if (!lock) {
+        if (unwritable == Unwritable::ReadOnly && refusal == FileWriteLock::Refusal::Unwritable)
+            return LogbookWrite(resolved, std::nullopt, lock.error());
+        return lock.error();
+    }
     // Under the lock no other write of ours is under way: a temporary file now is a killed one's.
-    removeStaleTemporaries(path);
-    return LogbookWrite(path, std::move(lock).value());
+    removeStaleTemporaries(resolved);
+    removeStaleBackupTemporaries(resolved);
+    return LogbookWrite(resolved, std::move(lock).value(), std::nullopt);
 }
 
 Status LogbookWrite::read() {
     if (read_) return {};
     auto state = readFileState(path_);
     if (!state) return state.error();
-    bytes_ = std::move(state->bytes);
     seen_ = {};
-    if (bytes_) {
-        seen_.exists = true;
-        seen_.size = bytes_->size();
-        seen_.modified = state->modified;
-        seen_.hash = contentHash(*bytes_);
+    bytes_.clear();
+    if (state->bytes) {
+        bytes_ = std::move(*state->bytes);
+        seen_ = {true, bytes_.size(), state->modified, contentHash(bytes_)};
     }
     read_ = true;
     return {};
@@ -99,23 +88,8 @@ Status LogbookWrite::read() {
 Result<xls::Workbook> LogbookWrite::load() {
     if (Status r = read(); !r) return r.error();
     if (!seen_.exists) return Error{u"Аэротетради %1 нет."_s.arg(QDir::toNativeSeparators(path_)), {}};
-    if (!bytes_) {
-        // An earlier load or a save let the bytes go: the file must still be what was seen.
-        auto again = readFileState(path_);
-        if (!again) return again.error();
-        if (!again->bytes || contentHash(*again->bytes) != fingerprint().hash) return changedMeanwhile();
-        bytes_ = std::move(again->bytes);
-    }
-    // The reader gets the only copy of the bytes, which goes once the workbook is read.
-    QByteArray bytes = std::move(*bytes_);
-    bytes_.reset();
-    return xls::readWorkbook(std::move(bytes));
-}
-
-LogbookFingerprint LogbookWrite::fingerprint() const {
-    LogbookFingerprint seen = seen_;
-    if (seen.exists && seen.hash.isEmpty() && seenHash_.valid()) seen.hash = seenHash_.get();
-    return seen;
+    // The bytes stay here too (shared, not copied): they are the copy kept before the save.
+    return xls::readWorkbook(bytes_);
 }
 
 Error LogbookWrite::changedMeanwhile() const {
@@ -125,115 +99,67 @@ Error LogbookWrite::changedMeanwhile() const {
         {}};
 }
 
-Result<LogbookSaved> LogbookWrite::save(const xls::Workbook& book, UndoRecord undo) {
+Result<LogbookSaved> LogbookWrite::save(const xls::Workbook& book, const WriteReason& before,
+                                        UndoRecord undo) {
     if (Status r = read(); !r) return r.error();
-    // Room freed since the load (what was left of the file's bytes, an import's lines) goes back
-    // to the system before the new file is written.
-    returnFreedMemory();
-    return replaceLogbook([&book](ByteSink& file) { return xls::writeWorkbookFile(book, file); }, undo);
+    auto bytes = xls::workbookFileBytes(book);
+    if (!bytes) return bytes.error();
+    return saveBytes(bytes.value(), before, undo);
 }
 
-Result<LogbookSaved> LogbookWrite::saveBytes(const QByteArray& fileBytes, UndoRecord undo) {
+Result<LogbookSaved> LogbookWrite::saveBytes(const QByteArray& fileBytes, const WriteReason& before,
+                                             UndoRecord undo) {
     if (Status r = read(); !r) return r.error();
-    return replaceLogbook([&fileBytes](ByteSink& file) { return file.append(fileBytes); }, undo);
-}
-
-Result<LogbookSaved> LogbookWrite::replaceLogbook(const std::function<Status(ByteSink&)>& writeFile,
-                                                  UndoRecord undo) {
-    const LogbookFingerprint seen = fingerprint();
-    // Another program (a spreadsheet program ignores our lock) may have saved since we read: that
-    // is found out on the other core while the new file is written, and found out again once the
-    // bytes the new file shares with the old one have been copied from it, so that none of them can
-    // be another program's.
-    const auto check = [&] {
-        return std::async(std::launch::async, [path = path_, seen] { return fileStillHolds(path, seen); });
-    };
-    std::future<Result<bool>> checking = check();
-    const auto checkAgain = [&] { checking = check(); };
-    // The file holds the new bytes already: the file, its copies and the undo record stay as they
-    // are, and the new file is dropped.
-    const auto keepTheFile = [&] {
-        bytes_.reset();
+    const LogbookFingerprint seen = seen_;
+    const QByteArray hash = contentHash(fileBytes);
+    // The file holds these bytes already (the totals of a period run again): the file, its copies
+    // and the undo record stay as they are, so long as nobody else changed the file meanwhile.
+    if (seen.exists && fileBytes.size() == seen.size && hash == seen.hash) {
+        const Result<bool> unchanged = fileStillHolds(path_, seen);
+        if (!unchanged) return unchanged.error();
+        if (!unchanged.value()) return changedMeanwhile();
         return LogbookSaved{std::nullopt, seen};
-    };
-    // The new file goes to the disk beside the logbook as it is made, and takes its place only at
-    // the end: until then the logbook is untouched.
-    auto replacement = FileReplacement::begin(path_);
-    if (!replacement) {
-        // Nothing can be written there (a read-only file or folder); a save that would not change a
-        // byte is still no failure, so the new file is made in memory to be compared.
-        MemorySink inMemory;
-        if (!seen.exists || !writeFile(inMemory) || inMemory.size() != seen.size) return replacement.error();
-        const Result<bool> unchanged = checking.get();
-        if (!unchanged || !unchanged.value() || contentHash(inMemory.take()) != seen.hash)
-            return replacement.error();
-        return keepTheFile();
     }
-    // The new file is compared with the old one as it is made: a save that changes nothing (the
-    // totals of a period run again) writes nothing and is known without reading anything back.
-    OldFile old(seen.exists ? path_ : QString());
-    const int oldHandle = old.handle();
-    // The sink holds the only copy of the mapping, so that it can let the pages go behind it.
-    ComparingSink compared(replacement.value(), std::move(old.bytes), checkAgain, oldHandle);
-    if (Status written = writeFile(compared); !written) return written.error();
-    const bool same = seen.exists && compared.sameAsOld();
-    if (!same) {
-        if (Status written = compared.finish(); !written) return written.error();
-        // Nothing is copied from the old file any more; a system that renames no open file may rename.
-        old.file.close();
-    }
-    const Result<bool> unchanged = checking.get();
-    if (!unchanged) return unchanged.error();
-    if (!unchanged.value()) return changedMeanwhile();
-    if (same) return keepTheFile();
-
-    // The fingerprint of what was written, read back on the other core while the copy of the old
-    // file is kept and the new file put in its place; the file is opened first, so that the task
-    // reads what was written under whatever name it has by then.
-    const qint64 size = replacement->size();
-    auto writtenFile = std::make_unique<QFile>(replacement->temporaryPath());
-    if (!writtenFile->open(QIODevice::ReadOnly))
-        return Error{
-            u"Записанный файл %1 не читается."_s.arg(QDir::toNativeSeparators(writtenFile->fileName())),
-            writtenFile->errorString()};
-    auto writtenHash = std::async(std::launch::async, [file = std::move(writtenFile)] {
-                           return fileContentHash(*file);
-                       }).share();
-    // A file of the same size that the comparison gave up on may still be the old one.
-    if (seen.exists && size == seen.size && writtenHash.get() && writtenHash.get().value() == seen.hash)
-        return keepTheFile();
-    // The new file goes to the disk while the copy of the old one is kept.
-    replacement->startSync();
-
+    if (unwritable_) return *unwritable_;
     if (Status free = xls::refuseWhileOpenElsewhere(path_); !free) return free.error();
+
+    // The new file goes to the disk beside the logbook and takes its place only at the end: until
+    // then the logbook is untouched.
+    auto replacement = FileReplacement::begin(path_);
+    if (!replacement) return replacement.error();
+    if (Status written = replacement->append(fileBytes); !written) return written.error();
+    if (Status finished = replacement->finish(); !finished) return finished.error();
+
     LogbookSaved saved;
     if (seen.exists) {
-        auto kept = keepBackup(path_, seen.hash, clock()());
+        auto kept = keepBackup(path_, bytes_, before, clock()());
         if (!kept) return kept.error();
         saved.backupId = kept.value();
     }
-    if (Status replaced = replacement->commit(); !replaced) {
-        // A copy that equals the file that stays would only take room.
+    // A copy that equals the file that stays would only take room.
+    const auto dropBackup = [&] {
         if (saved.backupId)
             if (const auto b = findBackup(path_, *saved.backupId)) QFile::remove(b->path);
+    };
+    // Another program (a spreadsheet program ignores our lock) may have saved since we read: the
+    // check comes last before the rename, and what it compares is the file as it is now.
+    const Result<bool> unchanged = fileStillHolds(path_, seen);
+    if (!unchanged || !unchanged.value()) {
+        dropBackup();
+        return unchanged ? changedMeanwhile() : unchanged.error();
+    }
+    if (Status replaced = replacement->commit(); !replaced) {
+        dropBackup();
         return replaced.error();
     }
-    bytes_.reset();
-    // The logbook is written. Without the fingerprint of the new file (it could not be read back)
-    // the next save refuses to go on over it, and there is nothing to undo.
-    const QByteArray writtenFingerprint = writtenHash.get() ? writtenHash.get().value() : QByteArray();
-    saved.written = {true, size, QFileInfo(path_).lastModified(), writtenFingerprint};
+    saved.written = {true, fileBytes.size(), QFileInfo(path_).lastModified(), hash};
     seen_ = saved.written;
-    seenHash_ = {};
+    bytes_ = fileBytes;
 
-    // Old copies go beside the undo record's writing.
-    std::future<void> rotated;
-    if (saved.backupId)
-        rotated = std::async(std::launch::async,
-                             [path = path_, today = clock()().date()] { dropRotatedBackups(path, today); });
+    if (saved.backupId) dropRotatedBackups(path_, clock()().date());
     std::optional<LastWrite> last;
-    if (undo == UndoRecord::Remember && saved.backupId && !writtenFingerprint.isEmpty())
-        last = LastWrite{*saved.backupId, size, writtenFingerprint};
+    if (undo == UndoRecord::Remember && saved.backupId)
+        last = LastWrite{*saved.backupId, fileBytes.size(), hash};
     // A lost undo record only means undo will refuse.
     (void)writeLastWrite(path_, last);
     return saved;

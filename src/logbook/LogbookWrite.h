@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/ByteSink.h"
 #include "base/FileWriteLock.h"
 #include "base/Result.h"
+#include "logbook/LogbookBackups.h"
 #include "workbook/model/Workbook.h"
 
 #include <QByteArray>
@@ -10,7 +10,6 @@
 #include <QString>
 
 #include <functional>
-#include <future>
 #include <optional>
 
 namespace skyledger {
@@ -34,52 +33,60 @@ struct LogbookSaved {
     LogbookFingerprint written;      // the file as it is now
 };
 
-// One write of the logbook, from reading it to replacing it: holds the logbook's lock throughout
-// (a second writer waits, then reads what the first saved), remembers the file as read by its
-// fingerprint (the bytes themselves go to the workbook reader and are not held), and on save
-// checks that nobody changed it meanwhile, keeps the old file in Backups/, replaces the file
-// atomically and remembers the write for undo. Our temporary files left by a killed write are
-// removed when the write starts.
+// One write of the logbook, from reading it to replacing it. The logbook's path is resolved first
+// (links followed), so that every name of one file takes one lock, which is held throughout (a
+// second writer waits, then reads what the first saved). The file is read into memory once and
+// hashed as it is read; a save makes the new file's bytes from the workbook in memory and hashes
+// them: equal bytes write nothing. Otherwise the bytes read are kept as a copy in Backups/, the new
+// ones go to a temporary file beside the logbook (synced and closed), the logbook is checked to be
+// still what was read, the temporary file is renamed over it and the write is remembered for undo.
+// Temporary files of ours left by a killed write are removed when the write starts.
 class LogbookWrite {
 public:
+    // What begin does where no lock file can be made beside the logbook (a read-only folder or
+    // medium): refuses, or goes on for a write that may turn out to change nothing (the totals of
+    // a period run again), which save() then refuses only if it would change the file.
+    enum class Unwritable { Refuse, ReadOnly };
     // Takes the lock of the logbook at `path`; refused (naming the holder) when another writer keeps
     // it beyond the wait.
-    static Result<LogbookWrite> begin(const QString& path);
+    static Result<LogbookWrite> begin(const QString& path, Unwritable unwritable = Unwritable::Refuse);
 
     // Reads the file as it is now (it may be missing); later calls reuse what was read.
     Status read();
     // read, then the workbook; a missing, unreadable or damaged file is an error.
     Result<xls::Workbook> load();
     // What read saw (or the last save wrote); for a missing file `exists` is false.
-    LogbookFingerprint fingerprint() const;
+    LogbookFingerprint fingerprint() const { return seen_; }
 
     // How a save treats the record undo relies on.
     enum class UndoRecord { Remember, Forget };
 
     // Replaces the logbook with `book` (or with the bytes of a workbook file): refused, with the file
     // untouched, when it is no longer what read saw or when its copy cannot be kept. Bytes equal to
-    // the file's own are not written (no copy is kept then: `backupId` stays empty).
-    Result<LogbookSaved> save(const xls::Workbook& book, UndoRecord undo = UndoRecord::Remember);
-    Result<LogbookSaved> saveBytes(const QByteArray& fileBytes, UndoRecord undo = UndoRecord::Remember);
+    // the file's own are not written (no copy is kept then: `backupId` stays empty). The copy says
+    // what it was kept before (`before`).
+    Result<LogbookSaved> save(const xls::Workbook& book, const WriteReason& before,
+                              UndoRecord undo = UndoRecord::Remember);
+    Result<LogbookSaved> saveBytes(const QByteArray& fileBytes, const WriteReason& before,
+                                   UndoRecord undo = UndoRecord::Remember);
 
+    // The logbook file this write works on: the path given with its links followed.
     const QString& path() const { return path_; }
 
     // The clock that names the copies (tests set their own).
     static void setClock(std::function<QDateTime()> clock);
 
 private:
-    LogbookWrite(QString path, FileWriteLock lock);
+    LogbookWrite(QString path, std::optional<FileWriteLock> lock, std::optional<Error> unwritable);
+
+    Error changedMeanwhile() const;
 
     QString path_;
-    FileWriteLock lock_;
-    Error changedMeanwhile() const;
-    // The save: `writeFile` writes the new file's bytes beside the logbook, which then replaces it.
-    Result<LogbookSaved> replaceLogbook(const std::function<Status(ByteSink&)>& writeFile, UndoRecord undo);
-
+    std::optional<FileWriteLock> lock_;
+    std::optional<Error> unwritable_; // why nothing can be written here (no lock)
     bool read_ = false;
-    std::optional<QByteArray> bytes_; // the file as read, until load() hands it to the reader
-    LogbookFingerprint seen_;         // the file as read or as last saved; its hash may come from seenHash_
-    std::shared_future<QByteArray> seenHash_;
+    QByteArray bytes_;        // the file as read (or as last saved)
+    LogbookFingerprint seen_; // and its fingerprint
 };
 
 // The logbook file as it is now, read without the lock: its bytes (nullopt when it is missing) and

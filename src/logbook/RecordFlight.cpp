@@ -211,7 +211,7 @@ Result<RecordedFlight> recordFlight(const QString& logbookPath, const Flight& fl
                      book.error().detail};
     auto recorded = writeFlight(book.value(), flight);
     if (!recorded) return recorded;
-    if (auto saved = write->save(book.value()); !saved)
+    if (auto saved = write->save(book.value(), WriteReason::recording(flight.date)); !saved)
         return Error{u"Аэротетрадь "_s + shownPath + u" не сохранена: "_s + saved.error().message +
                          u" Полёт не записан, файл остался прежним."_s,
                      saved.error().detail};

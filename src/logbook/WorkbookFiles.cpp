@@ -15,7 +15,6 @@ Result<ViewedWorkbook> readViewedWorkbook(const QString& path) {
     if (!file->bytes)
         return Error{u"Не удаётся открыть файл книги «%1»: его нет."_s.arg(QDir::toNativeSeparators(path)),
                      {}};
-    // Handed over: the reader lets the file's pages go as it reads them.
     auto book = xls::readWorkbook(std::move(*file->bytes));
     if (!book) return book.error();
     return ViewedWorkbook{std::move(book).value(), file->fingerprint};
@@ -27,7 +26,7 @@ Result<ViewerSaved> saveViewedWorkbook(const xls::Workbook& book, const QString&
     if (!write) return write.error();
     if (Status r = write->read(); !r) return r.error();
     if (!write->fingerprint().sameContent(loaded)) return ViewerSaved{true, {}};
-    auto saved = write->save(book);
+    auto saved = write->save(book, WriteReason::viewerSave());
     if (!saved) return saved.error();
     return ViewerSaved{false, saved->written};
 }

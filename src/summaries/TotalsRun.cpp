@@ -12,7 +12,6 @@
 #include "summaries/TotalsBlock.h"
 #include "workbook/edit/SheetClipboard.h"
 #include "workbook/model/CellAddress.h"
-#include "workbook/model/StateHash.h"
 #include "workbook/model/Workbook.h"
 
 #include <QDir>
@@ -32,6 +31,24 @@ TotalsOutcome endUnchanged(TotalsRunEnvironment& env, TotalsOutcome outcome) {
     if (env.hideSummaries) env.hideSummaries();
     env.mainWindow.showMainWindow();
     return outcome;
+}
+
+// What the copy kept before the totals are written says: the period's first and last day.
+WriteReason totalsReason(PeriodOption option, const FreePeriod& free, const QDate& today) {
+    const QDate month(today.year(), today.month(), 1);
+    switch (option) {
+    case PeriodOption::CurrentMonth:
+        return WriteReason::totals(month, month.addMonths(1).addDays(-1));
+    case PeriodOption::LastMonth:
+        return WriteReason::totals(month.addMonths(-1), month.addDays(-1));
+    case PeriodOption::CurrentYear:
+        return WriteReason::totals(QDate(today.year(), 1, 1), QDate(today.year(), 12, 31));
+    case PeriodOption::LastYear:
+        return WriteReason::totals(QDate(today.year() - 1, 1, 1), QDate(today.year() - 1, 12, 31));
+    case PeriodOption::FreePeriod:
+        break;
+    }
+    return WriteReason::totals(free.start, free.end);
 }
 
 void activate(xls::Workbook& book, int index) {
@@ -113,8 +130,9 @@ TotalsOutcome runTotals(const PeriodChoice& choice, TotalsRunEnvironment& env) {
     state.SelectionCursor = Int16(0);
 
     const QString path = logbookFilePath(env.programDir, state.LogbookFileName);
-    // The run holds the logbook from reading it to saving the totals into it.
-    auto write = LogbookWrite::begin(path);
+    // The run holds the logbook from reading it to saving the totals into it. On a read-only folder
+    // or medium the totals are made and shown all the same; they are only not saved.
+    auto write = LogbookWrite::begin(path, LogbookWrite::Unwritable::ReadOnly);
     if (!write) {
         env.dialogs.tell(kSummaryTitle, write.error().text(), MessageIcon::Critical);
         return endUnchanged(env, TotalsOutcome::Refused);
@@ -134,14 +152,6 @@ TotalsOutcome runTotals(const PeriodChoice& choice, TotalsRunEnvironment& env) {
         return endUnchanged(env, TotalsOutcome::Refused);
     }
 
-    // The totals of a period run again come out as they were read: the logbook holds them already.
-    // The run reads the flights and writes the selection and the totals alone (buildPeriodTotals has
-    // no way to change the other sheets), so their contents are what it can change.
-    const auto runState = [&] {
-        return xls::workbookStateHash(book,
-                                      {book.sheetIndex(kSelectionSheet), book.sheetIndex(kTotalsSheet)});
-    };
-    const QByteArray asRead = runState();
     const auto built = buildPeriodTotals(book, choice, period, env.today, state, progress);
     if (!built) {
         env.dialogs.tell(u"Проверка заполнения аэротетради"_s, built.error().message,
@@ -172,14 +182,14 @@ TotalsOutcome runTotals(const PeriodChoice& choice, TotalsRunEnvironment& env) {
             if (!printed) env.dialogs.tell(u"Распечатка"_s, printed.error().text(), MessageIcon::Exclamation);
         }
     }
-    // A run that leaves the workbook as it was read has nothing to save.
-    if (runState() != asRead) {
-        const auto saved = write->save(book);
-        if (!saved) {
-            env.dialogs.tell(kSummaryTitle, saved.error().text() + u"\nИтоги не записаны в аэротетрадь."_s,
-                             MessageIcon::Critical);
-            return endUnchanged(env, TotalsOutcome::NotSaved);
-        }
+    // A run that leaves the file as it was read (the totals of a period run again) writes nothing.
+    const auto saved = write->save(book, totalsReason(choice.option, period, env.today));
+    if (!saved) {
+        env.dialogs.tell(kSummaryTitle, saved.error().text() + u"\nИтоги не записаны в аэротетрадь."_s,
+                         MessageIcon::Critical);
+        // The figures made are still shown where the caller shows them.
+        if (env.saved) env.saved(book);
+        return endUnchanged(env, TotalsOutcome::NotSaved);
     }
     if (env.saved) env.saved(book);
     if (print) {

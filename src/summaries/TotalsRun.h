@@ -41,7 +41,8 @@ struct TotalsRunEnvironment {
     // saved all the same.
     std::function<Status(const xls::Workbook& book, int sheetIndex)> print;
     // Handed the workbook as the logbook now holds it: saved, or there already when the run changed
-    // nothing (the CLI prints the totals block from it instead of reading the file again).
+    // nothing (the CLI prints the totals block from it instead of reading the file again); or, when
+    // it could not be saved (a read-only folder), as the run made it.
     std::function<void(const xls::Workbook& book)> saved;
 };
 

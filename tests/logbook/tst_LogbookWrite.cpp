@@ -18,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -43,9 +42,14 @@ QJsonObject json(const test::CliRun& run) {
     return QJsonDocument::fromJson(run.out.toUtf8()).object();
 }
 
-LogbookBackup backupAt(const QString& isoTime) {
+// A copy kept at `isoTime`, before a recording, or before a totals run when the time ends in "T".
+LogbookBackup backupAt(QString isoTime) {
+    const bool totals = isoTime.endsWith(u'T');
+    if (totals) isoTime.chop(1);
     const QDateTime t = QDateTime::fromString(isoTime, Qt::ISODate);
-    return {t.toString(u"yyyy-MM-dd_HH-mm-ss-zzz"_s), t, {}, 0};
+    const WriteReason before =
+        totals ? WriteReason::totals(t.date(), t.date()) : WriteReason::recording(t.date());
+    return {t.toString(u"yyyy-MM-dd_HH-mm-ss-zzz"_s), t, {}, 0, before};
 }
 
 } // namespace
@@ -115,7 +119,7 @@ private slots:
         else
             outside += "x";
         QVERIFY(writeBytes(logbook, outside));
-        const auto saved = write->save(book.value());
+        const auto saved = write->save(book.value(), WriteReason::recording(QDate(2004, 9, 24)));
         QVERIFY(!saved.ok());
         QVERIFY(saved.error().message.contains(u"изменена другой программой"_s));
         QCOMPARE(test::fileBytes(logbook), outside);
@@ -153,6 +157,17 @@ private slots:
         QTest::newRow("beyond 30: one a month for 24 months")
             << older
             << QStringList{backupAt(u"2004-08-01T10:00:00"_s).id, backupAt(u"2002-09-30T10:00:00"_s).id};
+        // Forty totals runs after a recording: the newest five of them stay, and so does the
+        // recording's copy, which no totals run counts against.
+        QStringList totals;
+        QStringList totalsDropped;
+        for (int i = 0; i < 40; ++i) {
+            const QString t = QDateTime(QDate(2004, 9, 24), QTime(12, 0)).addSecs(-i).toString(Qt::ISODate);
+            totals << t + u'T';
+            if (i >= 5) totalsDropped << backupAt(t).id;
+        }
+        totals << u"2004-09-01T10:00:00"_s;
+        QTest::newRow("totals runs push out only totals runs' copies") << totals << totalsDropped;
     }
     void rotationKeepsThirtyAndTheNewestOfEachMonth() {
         QFETCH(QStringList, times);
@@ -176,7 +191,9 @@ private slots:
         QCOMPARE(backups.size(), 2);
         const QJsonObject newest = backups[0].toObject();
         QCOMPARE(newest.keys(),
-                 (QStringList{u"bytes"_s, u"flights"_s, u"id"_s, u"last_flight"_s, u"time"_s}));
+                 (QStringList{u"before"_s, u"bytes"_s, u"flights"_s, u"id"_s, u"last_flight"_s, u"time"_s}));
+        QCOMPARE(newest[u"before"_s].toString(), u"запись полёта за 25.09.04"_s);
+        QCOMPARE(backups[1].toObject()[u"before"_s].toString(), u"запись полёта за 24.09.04"_s);
         QCOMPARE(newest[u"flights"_s].toInt(), 1);
         QCOMPARE(newest[u"last_flight"_s].toString(), u"24.09.04"_s);
         QCOMPARE(newest[u"bytes"_s].toInteger(), one.size());
@@ -203,32 +220,24 @@ private slots:
         Q_UNUSED(two);
     }
 
-    // The copy kept before a write is the old file itself under a second name: nothing is written
-    // for it. When the logbook has another name already (a link the pilot made), a change through
-    // that name would change the copy too, so the bytes are written instead.
-    void theCopyIsTheOldFileUnlessItHasOtherNames() {
-        const auto inode = [](const QString& path) {
-            struct stat st {};
-            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
-        };
-        const QByteArray before = test::fileBytes(logbook);
-        const ino_t oldFile = inode(logbook);
-        QCOMPARE(cli(flight(u"24.09.04"_s)).status, 0);
-        const QList<LogbookBackup> copies = listBackups(logbook);
-        QCOMPARE(copies.size(), qsizetype(1));
-        QCOMPARE(inode(copies[0].path), oldFile);
-        QVERIFY(inode(logbook) != oldFile);
-        QCOMPARE(test::fileBytes(copies[0].path), before);
-
+    // The copy kept before a write is a file of its own: neither a change made in place through
+    // another name of the old file (a hard link the pilot made, a program that kept it open) nor
+    // one to the new logbook reaches it.
+    void theCopyIsAFileOfItsOwn() {
         const QString otherName = dir.filePath(u"другое имя.xls"_s);
         QVERIFY(::link(QFile::encodeName(logbook).constData(), QFile::encodeName(otherName).constData()) ==
                 0);
-        const QByteArray one = test::fileBytes(logbook);
-        QCOMPARE(cli(flight(u"25.09.04"_s)).status, 0);
-        const LogbookBackup second = listBackups(logbook).first();
-        QVERIFY(inode(second.path) != inode(otherName));
-        QVERIFY(writeBytes(otherName, "changed through the other name"));
-        QCOMPARE(test::fileBytes(second.path), one);
+        const QByteArray before = test::fileBytes(logbook);
+        QCOMPARE(cli(flight(u"24.09.04"_s)).status, 0);
+        const QList<LogbookBackup> copies = listBackups(logbook);
+        QCOMPARE(copies.size(), qsizetype(1));
+        QFile old(otherName);
+        QVERIFY(old.open(QIODevice::ReadWrite) && old.write("changed in place") > 0);
+        old.close();
+        QFile now(logbook);
+        QVERIFY(now.open(QIODevice::ReadWrite) && now.write("changed in place") > 0);
+        now.close();
+        QCOMPARE(test::fileBytes(copies[0].path), before);
         QFile::remove(otherName);
     }
 

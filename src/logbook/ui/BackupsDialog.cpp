@@ -24,9 +24,10 @@ BackupsDialog::BackupsDialog(const QString& logbookPath, UserDialogs& dialogs, Q
     : QDialog(parent), logbookPath_(logbookPath), dialogs_(dialogs) {
     setObjectName(u"frmBackups"_s);
     setWindowTitle(kTitle);
-    table_ = new QTableWidget(0, 4, this);
+    table_ = new QTableWidget(0, 5, this);
     table_->setObjectName(u"lstBackups"_s);
-    table_->setHorizontalHeaderLabels({u"Время"_s, u"Полётов"_s, u"Последний полёт"_s, u"Размер, байт"_s});
+    table_->setHorizontalHeaderLabels(
+        {u"Время"_s, u"Перед чем"_s, u"Полётов"_s, u"Последний полёт"_s, u"Размер, байт"_s});
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -42,7 +43,7 @@ BackupsDialog::BackupsDialog(const QString& logbookPath, UserDialogs& dialogs, Q
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table_);
     layout->addWidget(buttons);
-    resize(560, 360);
+    resize(720, 360);
     fill();
 }
 
@@ -52,6 +53,7 @@ void BackupsDialog::fill() {
     for (int row = 0; row < backups.size(); ++row) {
         const BackupListing& b = backups[row];
         const QStringList cells{b.backup.time.toString(u"dd.MM.yyyy HH:mm:ss"_s),
+                                b.backup.before.text().isEmpty() ? u"—"_s : b.backup.before.text(),
                                 b.flights ? QString::number(*b.flights) : u"не читается"_s,
                                 b.lastFlight.isEmpty() ? u"—"_s : b.lastFlight,
                                 QString::number(b.backup.bytes)};

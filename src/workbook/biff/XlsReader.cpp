@@ -1,5 +1,7 @@
 #include "workbook/biff/XlsReader.h"
 
+#include "base/BoundedFile.h"
+
 #include "workbook/biff/BiffKnownRecords.h"
 #include "workbook/biff/BiffRecordIds.h"
 #include "workbook/biff/BiffRecordStream.h"
@@ -1530,28 +1532,14 @@ Result<QByteArray> readWorkbookFile(const QString& path) {
                 .arg(info.size() / (1024 * 1024))
                 .arg(kMaxWorkbookFileBytes / (1024 * 1024)),
             {}};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Error{u"Не удаётся открыть файл книги «%1»."_s.arg(name), file.errorString()};
-    // Reading the file is part of reading the book: running out of memory here is an error too.
-    try {
-        // One buffer of the size the file has, and one byte more to see that it has not grown: a
-        // file that is shorter or longer than it was when measured is being written by another
-        // program, and what was read of it is no workbook.
-        QByteArray bytes(qsizetype(info.size()) + 1, Qt::Uninitialized);
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
-            if (n < 0) return Error{u"Не удаётся прочитать файл книги «%1»."_s.arg(name), file.errorString()};
-            if (n == 0) break;
-            got += qsizetype(n);
-        }
-        if (got != info.size()) return changedWhileReadError();
-        bytes.truncate(got);
-        return bytes;
-    } catch (const std::bad_alloc&) {
-        return damaged(u"не хватило памяти при чтении"_s);
-    }
+    // A file that is shorter or longer than it was when measured is being written by another
+    // program, and what was read of it is no workbook.
+    Result<QByteArray> bytes = readBoundedFile(path, kMaxWorkbookFileBytes);
+    if (!bytes)
+        return Error{u"Не удаётся прочитать файл книги «%1»: %2"_s.arg(name, bytes.error().message),
+                     bytes.error().detail};
+    if (bytes->size() != info.size()) return changedWhileReadError();
+    return bytes;
 }
 
 Result<Workbook> readWorkbook(QByteArray fileBytes) {

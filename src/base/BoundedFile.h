@@ -1,0 +1,16 @@
+#pragma once
+
+#include "base/Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace skyledger {
+
+// The bytes of the file at `path`, read whole only when it is a regular file (a link followed) of at
+// most `maxBytes`: a folder, a device (/dev/zero), a pipe (which would keep the reader waiting) and a
+// bigger file are refused at once, before anything is read, with a message naming the file and
+// what is there. A file that grows past the bound while it is read is refused too.
+Result<QByteArray> readBoundedFile(const QString& path, qint64 maxBytes);
+
+} // namespace skyledger
