@@ -156,7 +156,7 @@ Result<QList<ImportedFlight>> importFlights(const FlightImportRequest& request) 
         record.fields = QStringList();
     }
     records.value() = QList<CsvRecord>();
-    if (auto saved = write->save(book.value()); !saved)
+    if (auto saved = write->save(book.value(), WriteReason::import(int(imported.size()))); !saved)
         return Error{u"Аэротетрадь "_s + shownLogbook + u" не сохранена: "_s + saved.error().text() +
                          kNothingWritten,
                      {}};
