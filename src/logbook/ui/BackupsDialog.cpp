@@ -32,6 +32,8 @@ BackupsDialog::BackupsDialog(const QString& logbookPath, UserDialogs& dialogs, Q
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
+    // Every column as wide as its texts, the last one taking the rest, after every filling too.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setStretchLastSection(true);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -63,7 +65,6 @@ void BackupsDialog::fill() {
             table_->setItem(row, col, item);
         }
     }
-    table_->resizeColumnsToContents();
     if (!backups.isEmpty()) table_->selectRow(0);
     restore_->setEnabled(!backups.isEmpty());
 }
