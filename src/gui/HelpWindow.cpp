@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -45,6 +46,10 @@ HelpWindow::HelpWindow(const QString& helpDir, QWidget* parent)
         setWindowTitle(applicationTitle() + u" — справка"_s +
                        (title.isEmpty() ? QString() : u": "_s + title));
     });
+
+    // F1 in the help itself leads to the contents.
+    auto* contents = new QShortcut(QKeySequence::HelpContents, this);
+    connect(contents, &QShortcut::activated, this, [this] { showTopic(kHelpContentsTopic); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -110,6 +115,13 @@ HelpWindow* showHelpTopic(QWidget* parent, const QString& programDir, int topic,
 HelpWindow* showHelpTopic(QWidget* parent, const QString& programDir, int topic) {
     QtUserDialogs dialogs(parent);
     return showHelpTopic(parent, programDir, topic, dialogs);
+}
+
+void addHelpKey(QWidget* window, const QString& programDir, int topic) {
+    auto* key = new QShortcut(QKeySequence::HelpContents, window);
+    key->setObjectName(u"helpKey"_s);
+    QObject::connect(key, &QShortcut::activated, window,
+                     [window, programDir, topic] { showHelpTopic(window, programDir, topic); });
 }
 
 } // namespace skyledger

@@ -26,11 +26,19 @@ private:
     QTextBrowser* browser_;
 };
 
-// The help topics: the contents page (the main window's "помощь"), and the page of each form
-// that has a "Помощь" button.
+// The help topics: the contents page (the main window's "помощь" and the about box), and the page
+// of each window, which F1 opens in it (and its "Помощь" button, where it has one).
 inline constexpr int kHelpContentsTopic = 23;
+inline constexpr int kHelpMainWindowTopic = 24;
 inline constexpr int kHelpEntryTopic = 25;
+inline constexpr int kHelpViewerTopic = 28;
 inline constexpr int kHelpTotalsTopic = 29;
+inline constexpr int kHelpChartTopic = 33;
+inline constexpr int kHelpSquadronTopic = 34;
+inline constexpr int kHelpCheckTopic = 35;
+inline constexpr int kHelpCurrencyTopic = 36;
+inline constexpr int kHelpBackupsTopic = 37;
+inline constexpr int kHelpImportTopic = 38;
 
 // The help command of the main window, the flight-entry form and the summaries form: opens (or
 // brings forward) the help window of `parent` at `topic`. A missing Help folder or page is told
@@ -38,5 +46,8 @@ inline constexpr int kHelpTotalsTopic = 29;
 HelpWindow* showHelpTopic(QWidget* parent, const QString& programDir, int topic, UserDialogs& dialogs);
 // The same with the program's message boxes.
 HelpWindow* showHelpTopic(QWidget* parent, const QString& programDir, int topic = kHelpContentsTopic);
+
+// F1 anywhere in `window` opens its help page `topic`, as showHelpTopic does.
+void addHelpKey(QWidget* window, const QString& programDir, int topic);
 
 } // namespace skyledger

@@ -52,6 +52,7 @@ frmGlavnaja::frmGlavnaja(SharedState& state, WindowRegistry& windows, const QStr
     statusBar()->addWidget(lblCurrency, 1);
     progress_ = WidgetProgress(GrooveProgress1, lblGlav);
     resize(720, 520);
+    addHelpKey(this, programDir_, kHelpMainWindowTopic);
     windows_.add(this);
 }
 
@@ -163,6 +164,7 @@ void frmGlavnaja::fillLogbook() {
         if (!tables_) tables_ = std::make_unique<SqliteReferenceTables>(programDir_);
         frmSmu_ = new FrmSmu(state_, dialogs_, *tables_);
         frmSmu_->setProgramDir(programDir_);
+        addHelpKey(frmSmu_, programDir_, kHelpEntryTopic);
         windows_.add(frmSmu_);
         connect(frmSmu_, &FrmSmu::helpRequested, this,
                 [this] { showHelpTopic(frmSmu_, programDir_, kHelpEntryTopic, dialogs_); });
@@ -184,6 +186,7 @@ void frmGlavnaja::fillLogbook() {
 
 void frmGlavnaja::showBackups() {
     BackupsDialog dialog(logbookFilePath(programDir_, logbookFileName()), dialogs_, this);
+    addHelpKey(&dialog, programDir_, kHelpBackupsTopic);
     dialog.exec();
 }
 
@@ -261,6 +264,7 @@ void frmGlavnaja::checkLogbook() {
     if (!window) {
         window = new LogbookCheckWindow(this);
         window->setWindowFlag(Qt::Window);
+        addHelpKey(window, programDir_, kHelpCheckTopic);
         windows_.add(window);
         centreOver(window, this);
         connect(window, &LogbookCheckWindow::cellChosen, this,
@@ -293,6 +297,7 @@ void frmGlavnaja::showHoursChart() {
             today().year(), this);
         window->setWindowFlag(Qt::Window);
         window->today = [this] { return today(); };
+        addHelpKey(window, programDir_, kHelpChartTopic);
         windows_.add(window);
         centreOver(window, this);
     }
@@ -310,6 +315,7 @@ void frmGlavnaja::showSquadronSummary() {
     if (!window) {
         window = new frmSquadron(dialogs_, this);
         window->setWindowFlag(Qt::Window);
+        addHelpKey(window, programDir_, kHelpSquadronTopic);
         window->today = [this] { return today(); };
         windows_.add(window);
         centreOver(window, this);
@@ -325,6 +331,7 @@ void frmGlavnaja::showCurrency() {
     if (!window) {
         window = new CurrencyWindow(this);
         window->setWindowFlag(Qt::Window);
+        addHelpKey(window, programDir_, kHelpCurrencyTopic);
         windows_.add(window);
         centreOver(window, this);
     }
@@ -376,6 +383,7 @@ void frmGlavnaja::showAbout() {
     auto* about = findChild<frmAbout*>(QString(), Qt::FindDirectChildrenOnly);
     if (!about) {
         about = new frmAbout(this);
+        addHelpKey(about, programDir_, kHelpContentsTopic);
         windows_.add(about);
         centreOver(about, this);
     }

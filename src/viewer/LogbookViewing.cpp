@@ -2,6 +2,7 @@
 
 #include "base/AppInfo.h"
 #include "base/UserDialogs.h"
+#include "gui/HelpWindow.h"
 #include "gui/WindowPlacement.h"
 #include "logbook/LogbookFile.h"
 #include "logbook/LogbookGrid.h"
@@ -66,6 +67,8 @@ bool LogbookViewing::showLogbook(const QString& programDir, const QString& sheet
     connect(viewer_, &frmViewer::openExternallyRequested, this, &LogbookViewing::openInSpreadsheetProgram);
     // frmExcel belongs to the viewer, so that it stays above it.
     excel_ = new frmExcel(viewer_);
+    // F1 in frmExcel too: the shortcuts of a tool window's owner reach it.
+    addHelpKey(viewer_, programDir, kHelpViewerTopic);
     connect(excel_, &frmExcel::closeExcelRequested, this, &LogbookViewing::closeLogbook);
     centreOver(viewer_, origin);
     viewer_->show();

@@ -46,6 +46,7 @@ frmResume::frmResume(SharedState& state, const QString& programDir, MainWindowCo
     setObjectName(u"frmResume"_s);
     setWindowTitle(u"Итоги"_s);
     setAttribute(Qt::WA_DeleteOnClose);
+    addHelpKey(this, programDir_, kHelpTotalsTopic);
 
     fraResume = named(new QGroupBox(u"Подбить итоги за..."_s, this), u"fraResume");
     optCurMonthSum = named(new QRadioButton(u"текущий месяц"_s, fraResume), u"optCurMonthSum");
