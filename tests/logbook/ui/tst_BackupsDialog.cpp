@@ -54,7 +54,9 @@ void tst_BackupsDialog::columnsFillTheWindowAfterARestore() {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTableWidget* table = dialog.table();
     QCOMPARE(table->rowCount(), 2);
-    QCOMPARE(table->item(0, 1)->text(), u"4"_s); // newest first
+    const int flightsColumn = 2; // after the time and what the copy was taken before
+    QCOMPARE(table->horizontalHeaderItem(flightsColumn)->text(), u"Полётов"_s);
+    QCOMPARE(table->item(0, flightsColumn)->text(), u"4"_s); // newest first
     const int room = table->viewport()->width();
     QCOMPARE(columnsWidth(table), room);
 
