@@ -57,7 +57,7 @@ BENCHMARK(BM_LoadLogbook)->Unit(benchmark::kMillisecond);
 void BM_CheckLogbook(benchmark::State& st) {
     const QString path = programFolder().filePath(u"Skyledger.xls"_s);
     for (auto _ : st) {
-        const auto report = checkLogbookFile(path);
+        const auto report = checkLogbookFile(path, QDate(2030, 1, 1));
         if (!report || !report->problems.empty()) st.SkipWithError("the generated logbook should be sound");
     }
 }

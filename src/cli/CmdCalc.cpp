@@ -26,7 +26,7 @@ int runCalc(CliContext& ctx, const CommandLine& line) {
 
     ScriptedDialogs dialogs;
     SqliteReferenceTables tables(ctx.programDir);
-    const auto run = runCalculation(form, state, dialogs, tables);
+    const auto run = runCalculation(form, state, dialogs, tables, ctx.today);
 
     const auto messages = dialogs.messages();
     if (ctx.json)

@@ -25,7 +25,7 @@ QJsonValue dateOrNull(const std::optional<QDate>& date) {
 
 // Every problem of the logbook with its place; exit 1 when there is any.
 int runCheck(CliContext& ctx, const CommandLine&) {
-    const auto checked = checkLogbookFile(QDir(ctx.programDir).filePath(logbookFileName()));
+    const auto checked = checkLogbookFile(QDir(ctx.programDir).filePath(logbookFileName()), ctx.today);
     if (!checked) {
         ctx.err << checked.error().text() << Qt::endl;
         return ExitRefused;

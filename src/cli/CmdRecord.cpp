@@ -30,7 +30,7 @@ int runRecord(CliContext& ctx, const CommandLine& line) {
     SqliteReferenceTables tables(ctx.programDir);
     std::optional<RecordedFlight> recorded;
     QString refusal;
-    if (const auto run = runCalculation(form, state, dialogs, tables); !run)
+    if (const auto run = runCalculation(form, state, dialogs, tables, ctx.today); !run)
         refusal = run.error().text();
     else if (!form.cmdWriteEnabled)
         refusal = u"Кнопка «Записать» недоступна после расчёта: полёт не записан."_s;

@@ -83,7 +83,7 @@ Result<Flight> flightOfLine(const QDate& today, const QStringList& header, const
         !why.isEmpty())
         return Error{why, {}};
     ScriptedDialogs dialogs;
-    const auto run = runCalculation(form, state, dialogs, tables);
+    const auto run = runCalculation(form, state, dialogs, tables, today);
     if (!run) return run.error();
     if (!form.cmdWriteEnabled) {
         QString why = u"после расчёта кнопка «Записать» недоступна"_s;

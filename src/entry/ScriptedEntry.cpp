@@ -23,13 +23,13 @@ QString fillEntryForm(const QDate& today, const FormInput& input, EntryForm& for
 }
 
 Result<CalculationRun> runCalculation(EntryForm& form, SharedState& state, ScriptedDialogs& dialogs,
-                                      ReferenceTables& tables) {
+                                      ReferenceTables& tables, const QDate& today) {
     if (!form.cmdOKEnabled)
         return Error{
             u"Кнопка «Считать» недоступна: нужны тип самолёта (cboTyp), часы (txtTpolChas) и минуты "_s
             u"(txtTpolMin) налёта."_s,
             {}};
-    CalculationRun run = calculateFlight(form, state, dialogs, tables);
+    CalculationRun run = calculateFlight(form, state, dialogs, tables, today);
     if (run.outcome == CalculationOutcome::Completed) return run;
     QString refusal = u"Расчёт прерван"_s;
     if (run.stopReason) refusal += u": "_s + run.stopReason->title + u" — "_s + run.stopReason->text;

@@ -30,8 +30,8 @@ QString fillEntryForm(const QDate& today, const FormInput& input, EntryForm& for
 
 // Presses "Считать" on the filled form when it can be pressed. Returns the run when the
 // calculation ran to its end, else why it did not (the button unavailable, or the message that
-// ended the calculation early).
+// ended the calculation early). A flight dated after `today` is refused.
 Result<CalculationRun> runCalculation(EntryForm& form, SharedState& state, ScriptedDialogs& dialogs,
-                                      ReferenceTables& tables);
+                                      ReferenceTables& tables, const QDate& today);
 
 } // namespace skyledger

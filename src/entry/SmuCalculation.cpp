@@ -1,5 +1,6 @@
 #include "entry/SmuCalculation.h"
 
+#include "base/DateText.h"
 #include "base/VbValue.h"
 #include "entry/FieldRules.h"
 #include "entry/FlightEntry.h"
@@ -54,10 +55,10 @@ QString flightTimeOverflowText(double seconds) {
            u"более долгую серию полётов запишите частями."_s;
 }
 
-// The date field checked as the date dialogue checks a typed date; false (after telling the
-// pilot) when it holds no date, since the recording relies on the positions of dd.mm.yy.
-// Takes the date field as the flight date; the message why not when it holds no date.
-std::optional<UserMessage> takeFlightDate(EntryForm& form, SharedState& state) {
+// Takes the date field as the flight date, checked as the date dialogue checks a typed date (the
+// recording relies on the positions of dd.mm.yy); the message why not when it holds no date or a
+// day after `today`.
+std::optional<UserMessage> takeFlightDate(EntryForm& form, SharedState& state, const QDate& today) {
     const auto date = checkedFlightDate(form.txtDate);
     if (!date) {
         const QDate example(2004, 9, 24);
@@ -68,6 +69,13 @@ std::optional<UserMessage> takeFlightDate(EntryForm& form, SharedState& state) {
             flightDateHint(example) + u", и снова нажмите Считать."_s;
         return UserMessage{flightDateTitle(), text, MessageIcon::Exclamation};
     }
+    if (const auto day = checkedFlightDay(*date); day && *day > today)
+        return UserMessage{flightDateTitle(),
+                           u"В поле «Число» дата полётов "_s + *date + u" позже сегодняшней ("_s +
+                               dateToText(today) +
+                               u"): полёт, которого ещё не было, не записывается. Исправьте дату и "
+                               u"снова нажмите Считать."_s,
+                           MessageIcon::Exclamation};
     form.txtDate = *date;
     state.FlightDate = *date;
     state.CaptionMonth = date->mid(3, 2);
@@ -268,8 +276,8 @@ std::optional<UserMessage> checkEntryComplete(EntryForm& form, UserDialogs& dial
     return refusal;
 }
 
-CalculationRun calculateFlight(EntryForm& form, SharedState& s, UserDialogs& dialogs,
-                               ReferenceTables& tables) {
+CalculationRun calculateFlight(EntryForm& form, SharedState& s, UserDialogs& dialogs, ReferenceTables& tables,
+                               const QDate& today) {
     CalculationRun run;
     const auto stop = [&](CalculationOutcome outcome, const QList<UserMessage>& messages) {
         for (const UserMessage& m : messages)
@@ -289,7 +297,8 @@ CalculationRun calculateFlight(EntryForm& form, SharedState& s, UserDialogs& dia
         form.txtSMU.text.clear();
         resetWorkingValues(s);
 
-        if (const auto noDate = takeFlightDate(form, s)) return stop(CalculationOutcome::BadDate, {*noDate});
+        if (const auto noDate = takeFlightDate(form, s, today))
+            return stop(CalculationOutcome::BadDate, {*noDate});
         const auto checked = checkEntryFields(form, tables);
         if (!checked) return failed(checked.error());
         if (checked.value()) return stop(CalculationOutcome::BadField, {*checked.value()});

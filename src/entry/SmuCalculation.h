@@ -6,6 +6,7 @@
 #include "entry/EntryForm.h"
 #include "reference/ReferenceTables.h"
 
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -60,9 +61,9 @@ void adjustMinutes(SharedState& state);
 // tells why and returns the last message told.
 std::optional<UserMessage> checkEntryComplete(EntryForm& form, UserDialogs& dialogs);
 
-// "Считать": reads the form, computes the СМУ times and shows them. Every error is reported to
-// the user here; nothing is thrown.
+// "Считать": reads the form, computes the СМУ times and shows them; a flight dated after `today` is
+// refused. Every error is reported to the user here; nothing is thrown.
 CalculationRun calculateFlight(EntryForm& form, SharedState& state, UserDialogs& dialogs,
-                               ReferenceTables& tables);
+                               ReferenceTables& tables, const QDate& today);
 
 } // namespace skyledger

@@ -275,7 +275,7 @@ void frmGlavnaja::checkLogbook() {
                         viewer->sheetView()->setActiveCell(*ref);
                 });
     }
-    const auto checked = checkLogbookFile(logbookFilePath(programDir_, state_.LogbookFileName));
+    const auto checked = checkLogbookFile(logbookFilePath(programDir_, state_.LogbookFileName), today());
     if (checked)
         window->showReport(checked.value());
     else

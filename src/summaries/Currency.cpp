@@ -1,6 +1,7 @@
 #include "summaries/Currency.h"
 
 #include "base/AppInfo.h"
+#include "base/BoundedFile.h"
 #include "base/CsvFile.h"
 #include "entry/EntryForm.h"
 #include "logbook/LogbookGrid.h"
@@ -109,15 +110,12 @@ Result<std::vector<CurrencyRule>> parseCurrencyRules(const QByteArray& csv, cons
 }
 
 Result<std::vector<CurrencyRule>> readCurrencyRules(const QString& path) {
-    QFile file(path);
-    const QString name = QFileInfo(path).fileName();
-    if (!file.open(QIODevice::ReadOnly))
-        return Error{u"Файл допусков %1 не открывается: %2"_s.arg(path, file.errorString()), {}};
-    // A rule file is a few lines; a bound keeps a wrong file from being read whole.
+    // A rule file is a few lines; a bound keeps a wrong file (a device, a pipe, a huge file) from
+    // being read at all.
     constexpr qint64 kMaxBytes = 1 << 20;
-    if (file.size() > kMaxBytes)
-        return Error{u"Файл допусков %1 больше 1 МБ: это не файл правил"_s.arg(path), {}};
-    return parseCurrencyRules(file.readAll(), name);
+    auto bytes = readBoundedFile(path, kMaxBytes);
+    if (!bytes) return Error{u"Файл допусков не читается: "_s + bytes.error().message, bytes.error().detail};
+    return parseCurrencyRules(bytes.value(), QFileInfo(path).fileName());
 }
 
 QString currencyStatusKey(CurrencyStatus status) {

@@ -42,7 +42,7 @@ QString hoursMinutes(double days) {
 
 class Checker {
 public:
-    explicit Checker(LogbookCheckReport& report) : report_(report) {}
+    Checker(LogbookCheckReport& report, const QDate& today) : report_(report), today_(today) {}
 
     void add(const QString& sheet, int row, int col, const QString& kind, const QString& message,
              bool warning = false) {
@@ -118,6 +118,10 @@ private:
         if (!date)
             add(name, row, kColDay, u"date"_s,
                 u"Вместо даты полёта стоит «%1»"_s.arg(shown(sheet.value(row, kColDay))));
+        else if (*date > today_)
+            add(name, row, kColDay, u"future"_s,
+                u"Дата полёта %1 позже сегодняшней (%2)"_s.arg(date->toString(u"dd.MM.yy"_s),
+                                                               today_.toString(u"dd.MM.yy"_s)));
         else if (!captionSeen && !missingCaptionTold_) {
             // Told once: every flight down to the first caption lacks it for the same reason.
             add(name, row, kColDay, u"caption"_s, u"Над полётом нет заголовка месяца"_s);
@@ -227,6 +231,7 @@ private:
     }
 
     LogbookCheckReport& report_;
+    QDate today_;
     bool missingCaptionTold_ = false;
 };
 
@@ -321,9 +326,9 @@ const xls::Worksheet& referenceHeader() {
 
 } // namespace
 
-LogbookCheckReport checkLogbook(xls::Workbook& book) {
+LogbookCheckReport checkLogbook(xls::Workbook& book, const QDate& today) {
     LogbookCheckReport report;
-    Checker checker(report);
+    Checker checker(report, today);
     bool allSheets = true;
     for (const QString& name : {kFlightSheet, kSelectionSheet, kScratchSheet, kTotalsSheet}) {
         const xls::Worksheet* sheet = book.sheet(name);
@@ -339,10 +344,10 @@ LogbookCheckReport checkLogbook(xls::Workbook& book) {
     return report;
 }
 
-Result<LogbookCheckReport> checkLogbookFile(const QString& path) {
+Result<LogbookCheckReport> checkLogbookFile(const QString& path, const QDate& today) {
     auto book = xls::loadWorkbook(path);
     if (!book) return book.error();
-    return checkLogbook(book.value());
+    return checkLogbook(book.value(), today);
 }
 
 } // namespace skyledger

@@ -32,13 +32,14 @@ struct LogbookCheckReport {
 
 // Reads the logbook through and lists every problem: missing sheets or a damaged header, month
 // captions that do not read, flight blocks whose date, type, time of day, seat, counts, durations
-// or weather cells are not what the entry form records, gaps between blocks, identical blocks in
-// one month, and totals on Лист4 that differ from the same period recomputed from Лист1.
+// or weather cells are not what the entry form records, flights dated after `today`, gaps between
+// blocks, identical blocks in one month, and totals on Лист4 that differ from the same period
+// recomputed from Лист1.
 // The totals are recomputed in `book` itself, so Лист2-Лист4 are changed in memory: never save a
 // book after checking it.
-LogbookCheckReport checkLogbook(xls::Workbook& book);
+LogbookCheckReport checkLogbook(xls::Workbook& book, const QDate& today);
 
 // Reads the logbook file and checks it; an unreadable file is an error.
-Result<LogbookCheckReport> checkLogbookFile(const QString& path);
+Result<LogbookCheckReport> checkLogbookFile(const QString& path, const QDate& today);
 
 } // namespace skyledger

@@ -71,7 +71,7 @@ private slots:
         QStringList fields = completeL39;
         fields.replace(0, u"cboTyp=Су-24"_s);
         fields.removeAll(u"txtUpr=5"_s);
-        fields << u"txtVidSm=9"_s << u"txtVidKm=2"_s << u"txtDate=1.10.2004"_s;
+        fields << u"txtVidSm=9"_s << u"txtVidKm=2"_s << u"txtDate=1.9.2004"_s;
         const QJsonObject o = runJson(fields, 0);
         const QJsonArray messages = o[u"messages"_s].toArray();
         QCOMPARE(messages.size(), 2);
@@ -81,8 +81,8 @@ private slots:
         QCOMPARE(messages[1].toObject()[u"icon"_s].toString(), u"information"_s);
         QCOMPARE(o[u"state"_s].toObject()[u"SeatMark"_s].toString(), u"Л"_s);
         QCOMPARE(o[u"state"_s].toObject()[u"Visibility"_s].toDouble(), 2.9);
-        QCOMPARE(o[u"state"_s].toObject()[u"FlightDate"_s].toString(), u"01.10.04"_s);
-        QCOMPARE(o[u"fields"_s].toObject()[u"txtDate"_s].toObject()[u"text"_s].toString(), u"01.10.04"_s);
+        QCOMPARE(o[u"state"_s].toObject()[u"FlightDate"_s].toString(), u"01.09.04"_s);
+        QCOMPARE(o[u"fields"_s].toObject()[u"txtDate"_s].toObject()[u"text"_s].toString(), u"01.09.04"_s);
         QCOMPARE(o[u"enabled"_s].toObject()[u"cmdWrite"_s].toBool(), false);
     }
 

@@ -183,7 +183,8 @@ private slots:
         row("txtDate", u"abc"_s, 1, u"«abc», это не дата полётов"_s);
         row("txtDate", u"-1.01.04"_s, 1, u"это не дата полётов"_s);
         row("txtDate", u"31.02.04"_s, 1, u"это не дата полётов"_s);
-        row("txtDate", u"1.10.2004"_s, 0, u"state.FlightDate=01.10.04"_s);
+        row("txtDate", u"1.9.2004"_s, 0, u"state.FlightDate=01.09.04"_s);
+        row("txtDate", u"25.09.04"_s, 1, u"позже сегодняшней (24.09.04)"_s);
     }
     void fieldRules() {
         QFETCH(QString, field);
@@ -240,7 +241,7 @@ private slots:
         csv.write(u"txtDate,cboTyp,txtTpolChas,txtTpolMin,txtHpol,txtBal,optDSMU,optForward,optPrivate,"
                   u"txtPol,txtUpr\n"
                   u"24.09.04,Л-39,1,00,5000,3,1,1,1,1,5\n"
-                  u"25.09.04,Л-39,1,00,5000,-5,1,1,1,1,5\n"_s.toUtf8());
+                  u"23.09.04,Л-39,1,00,5000,-5,1,1,1,1,5\n"_s.toUtf8());
         csv.close();
         const auto run = test::runCli({u"import"_s, csv.fileName()}, program.path());
         QCOMPARE(run.status, 1);

@@ -114,7 +114,7 @@ private slots:
         csv.write(u"txtDate,cboTyp,txtTpolChas,txtTpolMin,txtHpol,txtHmin,optDSMU,optForward,optPrivate,"
                   u"txtPol,txtUpr\r"
                   u"24.09.04,Л-39,1,00,1500,300,1,1,1,1,5\r"
-                  u"25.09.04,Л-39,0,45,1500,,1,1,1,1,6\r"_s.toUtf8());
+                  u"23.09.04,Л-39,0,45,1500,,1,1,1,1,6\r"_s.toUtf8());
         csv.close();
         const auto run = test::runCli({u"import"_s, csv.fileName()}, program.path());
         QVERIFY2(run.status == 0, qPrintable(run.err));

@@ -18,6 +18,11 @@ using namespace skyledger;
 
 namespace {
 
+// The flights recorded here are dated up to the end of 2004: "today" lies after all of them.
+test::CliRun runLate(const QStringList& args, const QString& dir) {
+    return test::runCli(args, dir, QDate(2004, 12, 31));
+}
+
 // A complete Л-39 day flight into the clouds (the calculation enables "Записать").
 QStringList flight(const QString& date, const QString& exercise = u"5"_s) {
     return {u"txtDate="_s + date,    u"cboTyp=Л-39"_s,  u"txtTpolChas=1"_s, u"txtTpolMin=00"_s,
@@ -49,7 +54,7 @@ class TestCliRecord : public QObject {
 
     QJsonObject recordJson(const QStringList& fields, int expectedStatus, const QString& in = {}) {
         const auto run =
-            test::runCli(QStringList{u"--json"_s, u"record"_s} + fields, in.isEmpty() ? dir.path() : in);
+            runLate(QStringList{u"--json"_s, u"record"_s} + fields, in.isEmpty() ? dir.path() : in);
         if (run.status != expectedStatus) qWarning("%s", qPrintable(run.err));
         [&] { QCOMPARE(run.status, expectedStatus); }();
         return QJsonDocument::fromJson(run.out.toUtf8()).object();
@@ -78,7 +83,7 @@ private slots:
             o[u"recorded"_s].toObject(),
             (QJsonObject{{u"sheet"_s, u"Лист1"_s}, {u"first_row"_s, 11}, {u"caption_row"_s, QJsonValue()}}));
 
-        const auto run = test::runCli(QStringList{u"record"_s} + flight(u"01.10.04"_s), dir.path());
+        const auto run = runLate(QStringList{u"record"_s} + flight(u"01.10.04"_s), dir.path());
         QCOMPARE(run.status, 0);
         QVERIFY2(run.out.contains(
                      u"Полёт 01.10.04 записан: Лист1, строки 15–16 (заголовок месяца в строке 13)."_s),
@@ -119,7 +124,7 @@ private slots:
         // No logbook yet.
         QTemporaryDir empty;
         QCOMPARE(test::buildSampleReferenceDatabase(empty.path()), QString());
-        const auto run = test::runCli(QStringList{u"record"_s} + flight(u"24.09.04"_s), empty.path());
+        const auto run = runLate(QStringList{u"record"_s} + flight(u"24.09.04"_s), empty.path());
         QCOMPARE(run.status, 1);
         QVERIFY(run.err.contains(u"ensure"_s));
         QVERIFY(!QFile::exists(empty.filePath(u"Skyledger.xls"_s)));
@@ -144,7 +149,7 @@ private slots:
                                      u"04.10.04,Л-39,1,00,5000,8,400,3000,1,,1,1,,1,999,4,5,\n"_s;
         const QByteArray empty = test::fileBytes(logbook);
 
-        auto run = test::runCli({u"import"_s, writeCsv(u"bad.csv"_s, bad)}, dir.path());
+        auto run = runLate({u"import"_s, writeCsv(u"bad.csv"_s, bad)}, dir.path());
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains(u"строка 3"_s) && run.err.contains(u"999"_s), qPrintable(run.err));
         QVERIFY(test::fileBytes(logbook) == empty);
@@ -154,17 +159,17 @@ private slots:
             longCsv += QDate(2004, 1, 1).addDays(day / 3).toString(u"dd.MM.yy"_s) +
                        u",Л-39,1,00,5000,8,400,3000,1,,1,1,,1,5,4,5,\n"_s;
         longCsv += u"05.05.04,Л-39,1,00,5000,8,400,3000,1,,1,1,,1,999,4,5,\n"_s;
-        run = test::runCli({u"import"_s, writeCsv(u"long.csv"_s, longCsv)}, dir.path());
+        run = runLate({u"import"_s, writeCsv(u"long.csv"_s, longCsv)}, dir.path());
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains(u"строка 302"_s) && run.err.contains(u"999"_s), qPrintable(run.err));
         QVERIFY(test::fileBytes(logbook) == empty);
 
-        run = test::runCli({u"import"_s, writeCsv(u"header.csv"_s, u"txtDate,txtНет\n01.01.04,1\n"_s)},
-                           dir.path());
+        run =
+            runLate({u"import"_s, writeCsv(u"header.csv"_s, u"txtDate,txtНет\n01.01.04,1\n"_s)}, dir.path());
         QCOMPARE(run.status, 1);
         QVERIFY(run.err.contains(u"txtНет"_s));
 
-        run = test::runCli({u"--json"_s, u"import"_s, writeCsv(u"good.csv"_s, good)}, dir.path());
+        run = runLate({u"--json"_s, u"import"_s, writeCsv(u"good.csv"_s, good)}, dir.path());
         QVERIFY2(run.status == 0, qPrintable(run.err));
         const QJsonObject o = QJsonDocument::fromJson(run.out.toUtf8()).object();
         QCOMPARE(o[u"imported"_s].toInt(), 3);
@@ -184,7 +189,7 @@ private slots:
         uno.waitForFinished();
         if (uno.exitCode() != 0) QSKIP("python3-uno is not installed");
 
-        QCOMPARE(test::runCli(QStringList{u"record"_s} + flight(u"24.09.04"_s), dir.path()).status, 0);
+        QCOMPARE(runLate(QStringList{u"record"_s} + flight(u"24.09.04"_s), dir.path()).status, 0);
         QTemporaryDir work;
         const QString edited = work.filePath(u"edited.xls"_s);
         QProcess lo;

@@ -71,9 +71,10 @@ struct Calc {
             QVERIFY2(why.isEmpty(), qPrintable(why));
         }
     }
+    QDate today{2030, 1, 1};
     CalculationRun press() {
         dialogs.records.clear();
-        run = calculateFlight(form, state, dialogs, tables);
+        run = calculateFlight(form, state, dialogs, tables, today);
         return run;
     }
     QStringList messageTitles() const {
@@ -676,7 +677,7 @@ private slots:
         SqliteReferenceTables database(dir.path());
         Calc c;
         c.enter(fields);
-        const auto run = calculateFlight(c.form, c.state, c.dialogs, database);
+        const auto run = calculateFlight(c.form, c.state, c.dialogs, database, QDate(2030, 1, 1));
         QCOMPARE(run.outcome, CalculationOutcome::Completed);
         QCOMPARE(run.smuCase, smuCase);
         QCOMPARE(c.form.txtZakKab.text, zakKab);
@@ -684,7 +685,8 @@ private slots:
         QCOMPARE(c.form.txtSMU.text, smu);
     }
 
-    // A date typed into the date field by hand is checked like a date given in the dialogue.
+    // A date typed into the date field by hand is checked like a date given in the dialogue, and a
+    // day after today is no flight yet.
     void dateFieldChecked_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("date"); // empty: refused
@@ -694,6 +696,9 @@ private slots:
         QTest::newRow("no such day") << u"31.09.04"_s << QString();
         QTest::newRow("words") << u"вчера"_s << QString();
         QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("today") << u"24.09.2004"_s << u"24.09.04"_s;
+        QTest::newRow("tomorrow") << u"25.09.04"_s << QString();
+        QTest::newRow("a year on") << u"24.09.2005"_s << QString();
     }
     void dateFieldChecked() {
         QFETCH(QString, typed);
@@ -701,11 +706,13 @@ private slots:
         Calc c;
         c.enter({u"txtBal=5"_s});
         c.form.txtDate = typed;
+        c.today = QDate(2004, 9, 24);
         const auto run = c.press();
         if (date.isEmpty()) {
             QCOMPARE(run.outcome, CalculationOutcome::BadDate);
             QCOMPARE(c.messageTitles(), QStringList{u"Дата полётов"_s});
             QCOMPARE(c.dialogs.messages().at(0).icon, MessageIcon::Exclamation);
+            QVERIFY(c.dialogs.messages().at(0).text.contains(u"«Число»"_s));
         } else {
             QCOMPARE(run.outcome, CalculationOutcome::Completed);
             QCOMPARE(c.form.txtDate, date);

@@ -60,7 +60,7 @@ class TestLogbookWrite : public QObject {
     QString logbook;
     int clockTicks = 0;
 
-    test::CliRun cli(const QStringList& args) { return test::runCli(args, dir.path()); }
+    test::CliRun cli(const QStringList& args) { return test::runCli(args, dir.path(), QDate(2004, 9, 30)); }
 
 private slots:
     void initTestCase() {

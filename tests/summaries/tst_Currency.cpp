@@ -3,12 +3,17 @@
 #include "summaries/Currency.h"
 #include "workbook/biff/XlsSave.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace skyledger;
@@ -130,6 +135,37 @@ private slots:
         const auto rules = readCurrencyRules(QStringLiteral(SKYLEDGER_SOURCE_DIR) + u"/data/Currency.csv"_s);
         QVERIFY2(rules, rules ? "" : qPrintable(rules.error().message));
         QVERIFY(rules->size() >= 5);
+    }
+
+    // A file that is no rule file is refused before anything is read: a device that never ends, a
+    // pipe nobody writes to (which would keep the reader waiting), a sparse file of 2 GB, a folder.
+    void whatIsNoRuleFileIsRefusedAtOnce_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+#ifdef Q_OS_UNIX
+        QTest::newRow("/dev/zero") << u"zero"_s << u"не обычный файл"_s;
+        QTest::newRow("a pipe") << u"fifo"_s << u"не обычный файл"_s;
+#endif
+        QTest::newRow("2 GB, sparse") << u"sparse"_s << u"слишком велик"_s;
+        QTest::newRow("a folder") << u"folder"_s << u"папка"_s;
+    }
+    void whatIsNoRuleFileIsRefusedAtOnce() {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Currency.csv"_s);
+        if (kind == u"zero") QVERIFY(QFile::link(u"/dev/zero"_s, path));
+#ifdef Q_OS_UNIX
+        if (kind == u"fifo") QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
+        if (kind == u"sparse") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(2) << 30));
+        }
+        if (kind == u"folder") QVERIFY(QDir().mkdir(path));
+        const auto rules = readCurrencyRules(path);
+        QVERIFY(!rules);
+        QVERIFY2(rules.error().message.contains(message), qPrintable(rules.error().message));
     }
 
     void cliReportsRulesInFileOrder() {

@@ -166,7 +166,7 @@ private slots:
                 QVERIFY2(why.isEmpty(), qPrintable(why));
             }
             ScriptedDialogs dialogs;
-            const CalculationRun run = calculateFlight(form, state, dialogs, tables);
+            const CalculationRun run = calculateFlight(form, state, dialogs, tables, QDate(2030, 1, 1));
             QVERIFY2(run.outcome == CalculationOutcome::Completed && form.cmdWriteEnabled,
                      qPrintable(fields.join(u' ') + u": "_s +
                                 (run.stopReason ? run.stopReason->text : QString())));
@@ -176,7 +176,7 @@ private slots:
             QVERIFY(appender.append(flight.value()).ok());
         }
 
-        const LogbookCheckReport report = checkLogbook(book);
+        const LogbookCheckReport report = checkLogbook(book, QDate(2030, 1, 1));
         QCOMPARE(report.flights, 2000);
         QStringList problems;
         for (const LogbookProblem& p : report.problems)
@@ -186,7 +186,7 @@ private slots:
 
     void soundLogbookHasNoProblem() {
         xls::Workbook book = soundLogbook();
-        const LogbookCheckReport report = checkLogbook(book);
+        const LogbookCheckReport report = checkLogbook(book, QDate(2030, 1, 1));
         QCOMPARE(placesOf(report), QStringList{});
         QCOMPARE(report.flights, 3);
         QCOMPARE(report.months, 1);
@@ -203,6 +203,8 @@ private slots:
             << setText(s1, u"E7"_s, u"Сентябрь"_s) << QStringList{u"Лист1!E7 caption"_s};
         QTest::newRow("date in another month") << setNumber(s1, u"A11"_s, 38261) // 01.10.2004
                                                << QStringList{u"Лист1!A11 date"_s};
+        QTest::newRow("date after today") << setNumber(s1, u"A11"_s, 47849) // 01.01.2031
+                                          << QStringList{u"Лист1!A11 future"_s};
         QTest::newRow("date not a date")
             << setText(s1, u"A11"_s, u"вчера"_s) << QStringList{u"Лист1!A11 date"_s};
         QTest::newRow("unknown type") << setText(s1, u"B9"_s, u"Як-52"_s) << QStringList{u"Лист1!B9 type"_s};
@@ -240,13 +242,13 @@ private slots:
         QFETCH(QStringList, expected);
         xls::Workbook book = soundLogbook();
         edit(book);
-        QCOMPARE(placesOf(checkLogbook(book)), expected);
+        QCOMPARE(placesOf(checkLogbook(book, QDate(2030, 1, 1))), expected);
     }
 
     void missingSheetIsNamed() {
         xls::Workbook book;
         book.addSheet(u"Лист1"_s);
-        const QStringList places = placesOf(checkLogbook(book));
+        const QStringList places = placesOf(checkLogbook(book, QDate(2030, 1, 1)));
         QVERIFY(places.contains(u"Лист2!A1 sheet"_s));
         QVERIFY(places.contains(u"Лист4!A1 sheet"_s));
         QVERIFY(places.contains(u"Лист1!A1 header"_s));
@@ -265,7 +267,7 @@ private slots:
             if (period == u"range") args << u"--from"_s << u"25.09.04"_s << u"--to"_s << u"30.09.04"_s;
             const auto totals = test::runCli(args, dir.path(), QDate(2004, 9, 30));
             QVERIFY2(totals.status == 0, qPrintable(totals.err + totals.out));
-            const auto sound = test::runCli({u"check"_s}, dir.path());
+            const auto sound = test::runCli({u"check"_s}, dir.path(), QDate(2004, 9, 30));
             QVERIFY2(sound.status == 0, qPrintable(sound.out + sound.err));
         }
         // The range 25.09-30.09 holds the second and third flight; change the third one's time.
@@ -273,7 +275,7 @@ private slots:
         QVERIFY(loaded);
         loaded->sheet(u"Лист1"_s)->setNumber(12, 6, 95.0 / 1440);
         QVERIFY(xls::saveWorkbook(loaded.value(), path).ok());
-        const auto run = test::runCli({u"--json"_s, u"check"_s}, dir.path());
+        const auto run = test::runCli({u"--json"_s, u"check"_s}, dir.path(), QDate(2030, 1, 1));
         QCOMPARE(run.status, 1);
         const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
         QCOMPARE(json[u"flights"_s].toInt(), 3);
@@ -308,11 +310,12 @@ private slots:
                 u"txtHpol=5000"_s,    u"txtBal=8"_s,     u"txtHn=400"_s,     u"txtHv=3000"_s,
                 u"optDSMU=1"_s,       u"optForward=1"_s, u"optPrivate=1"_s,  u"txtPol=1"_s,
                 u"txtUpr=5"_s,        u"txtVidKm=4"_s,   u"txtVidSm=5"_s,    u"txtVzl=1"_s};
-            const auto recorded = test::runCli(QStringList{u"record"_s} + fields, dir.path());
+            const auto recorded =
+                test::runCli(QStringList{u"record"_s} + fields, dir.path(), QDate(2004, 9, 30));
             QVERIFY2(recorded.status == 0, qPrintable(recorded.err));
         }
         const QString logbook = dir.filePath(u"Skyledger.xls"_s);
-        QCOMPARE(test::runCli({u"check"_s}, dir.path()).status, 0);
+        QCOMPARE(test::runCli({u"check"_s}, dir.path(), QDate(2030, 1, 1)).status, 0);
 
         const QString edited = dir.filePath(u"edited.xls"_s);
         QProcess lo;
@@ -324,7 +327,7 @@ private slots:
         QVERIFY(QFile::remove(logbook));
         QVERIFY(QFile::rename(edited, logbook));
 
-        const auto run = test::runCli({u"--json"_s, u"check"_s}, dir.path());
+        const auto run = test::runCli({u"--json"_s, u"check"_s}, dir.path(), QDate(2030, 1, 1));
         QCOMPARE(run.status, 1);
         QStringList found;
         for (const auto& p : QJsonDocument::fromJson(run.out.toUtf8()).object()[u"problems"_s].toArray())

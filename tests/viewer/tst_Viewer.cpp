@@ -498,7 +498,7 @@ void tst_Viewer::editsDoNotOverwriteAFlightRecordedMeanwhile() {
         {u"record"_s, u"txtDate=10.01.05"_s, u"cboTyp=Л-39"_s, u"txtTpolChas=1"_s, u"txtTpolMin=00"_s,
          u"txtHpol=5000"_s, u"txtBal=8"_s, u"txtHn=400"_s, u"txtHv=3000"_s, u"optDSMU=1"_s, u"optForward=1"_s,
          u"optPrivate=1"_s, u"txtPol=7"_s, u"txtUpr=5"_s, u"txtVidKm=4"_s, u"txtVidSm=5"_s},
-        dir_.path());
+        dir_.path(), QDate(2005, 1, 31));
     QVERIFY2(recorded.status == 0, qPrintable(recorded.err));
     const QByteArray withFlight = fileBytes(path_);
 

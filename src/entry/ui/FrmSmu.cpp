@@ -387,7 +387,7 @@ void FrmSmu::connectHandlers() {
 
     connect(cmdOK_, &QPushButton::clicked, this, [this] {
         run([this](EntryForm& form, UserDialogs& dialogs) {
-            calculateFlight(form, state_, dialogs, tables_);
+            calculateFlight(form, state_, dialogs, tables_, today_());
         });
     });
     connect(cmdChangeDate_, &QPushButton::clicked, this, [this] {

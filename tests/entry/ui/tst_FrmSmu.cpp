@@ -237,7 +237,7 @@ private slots:
             [&] {
                 edit(u"txtDate"_s)->setFocus();
                 QTest::keyClick(edit(u"txtDate"_s), Qt::Key_Backspace);
-                QTest::keyClicks(edit(u"txtDate"_s), u"5"_s);
+                QTest::keyClicks(edit(u"txtDate"_s), u"3"_s);
             },
             [&] { QTest::mouseClick(child<QRadioButton>(u"optNSMU"_s), Qt::LeftButton); },
             [&] { QTest::mouseClick(child<QRadioButton>(u"optTeacher"_s), Qt::LeftButton); },
