@@ -1,6 +1,8 @@
 #include "entry/FlightImport.h"
 
 #include "base/CsvFile.h"
+#include "base/DateText.h"
+#include "base/Progress.h"
 #include "entry/FlightRecording.h"
 #include "entry/ScriptedEntry.h"
 #include "logbook/LogbookGrid.h"
@@ -14,6 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -143,6 +148,14 @@ Result<QList<ImportedFlight>> importFlights(const FlightImportRequest& request) 
     SharedState state;
     QList<ImportedFlight> imported;
     imported.reserve(records->size() - 1);
+    const int flights = static_cast<int>(records->size() - 1);
+    // About a hundred steps however long the file, so that showing them costs nothing.
+    const int step = std::max(1, flights / 100);
+    if (request.progress) {
+        request.progress->setRange(0, flights);
+        request.progress->setValue(0);
+        request.progress->setVisible(true);
+    }
     for (qsizetype i = 1; i < records->size(); ++i) {
         CsvRecord& record = records.value()[i];
         const auto flight = flightOfLine(request.today, header, record, state, tables);
@@ -154,13 +167,39 @@ Result<QList<ImportedFlight>> importFlights(const FlightImportRequest& request) 
         imported.append({record.line, recorded.value()});
         // The line's fields go once its flight is written, and the growing logbook takes their memory.
         record.fields = QStringList();
+        if (request.progress && (i % step == 0 || i == flights)) {
+            request.progress->setStatus(u"Записано полётов: %1 из %2"_s.arg(i).arg(flights));
+            request.progress->setValue(static_cast<int>(i));
+        }
     }
+    if (request.progress) request.progress->setStatus(u"Аэротетрадь сохраняется…"_s);
     records.value() = QList<CsvRecord>();
     if (auto saved = write->save(book.value(), WriteReason::import(int(imported.size()))); !saved)
         return Error{u"Аэротетрадь "_s + shownLogbook + u" не сохранена: "_s + saved.error().text() +
                          kNothingWritten,
                      {}};
     return imported;
+}
+
+QString importSummary(const QList<ImportedFlight>& imported) {
+    if (imported.isEmpty()) return u"В файле нет ни одного полёта: ничего не добавлено."_s;
+    std::optional<QDate> first, last;
+    QString firstText, lastText;
+    for (const ImportedFlight& f : imported) {
+        const std::optional<QDate> date = parseDateText(f.recorded.flightDate);
+        if (!date) continue;
+        if (!first || *date < *first) first = date, firstText = f.recorded.flightDate;
+        if (!last || *date > *last) last = date, lastText = f.recorded.flightDate;
+    }
+    const RecordedFlight& top = imported.first().recorded;
+    const RecordedFlight& bottom = imported.last().recorded;
+    const int firstRow = top.captionRow.value_or(top.firstRow);
+    QString text = u"Добавлено полётов: %1 (строки файла %2–%3)"_s.arg(imported.size())
+                       .arg(imported.first().line)
+                       .arg(imported.last().line);
+    if (first)
+        text += firstText == lastText ? u", %1"_s.arg(firstText) : u", с %1 по %2"_s.arg(firstText, lastText);
+    return text + u"; %1, строки %2–%3."_s.arg(top.sheet).arg(firstRow).arg(bottom.firstRow + 1);
 }
 
 } // namespace skyledger

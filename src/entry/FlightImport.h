@@ -13,13 +13,16 @@ namespace skyledger {
 // blocks of two rows, a line of a few hundred bytes each at the most) and is refused unread.
 inline constexpr qint64 kMaxImportFileBytes = 16 * 1024 * 1024;
 
+class Progress;
+
 // What an import takes: the CSV file, the program folder (its reference tables), the logbook
-// and the date a line without txtDate is flown on.
+// and the date a line without txtDate is flown on; where its progress is shown, when anywhere.
 struct FlightImportRequest {
     QString csvPath;
     QString programDir;
     QString logbookPath;
     QDate today;
+    Progress* progress = nullptr;
 };
 
 // Where one line of an import went.
@@ -35,6 +38,12 @@ struct ImportedFlight {
 // kMaxImportFileBytes, a header that names no field, more flights than the sheet has room for (told
 // before any flight is made, without the rest of the file split) or the first line that would be
 // refused ends the import with its line number and leaves the logbook as it was.
+// The progress goes from 0 to the number of flights as they are written, then says the logbook is
+// being saved.
 Result<QList<ImportedFlight>> importFlights(const FlightImportRequest& request);
+
+// What a finished import added, for the pilot: "Добавлено полётов: 3 (строки файла 2–4), с
+// 24.09.04 по 26.09.04; Лист1, строки 9–14."
+QString importSummary(const QList<ImportedFlight>& imported);
 
 } // namespace skyledger

@@ -1,6 +1,7 @@
 #include "shell/frmGlavnaja.h"
 
 #include "base/AppInfo.h"
+#include "entry/FlightImport.h"
 #include "gui/HelpWindow.h"
 #include "gui/ProductArt.h"
 #include "gui/WindowPlacement.h"
@@ -24,9 +25,11 @@
 #include "workbook/biff/XlsSave.h"
 #include "workbook/model/CellAddress.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -140,6 +143,7 @@ void frmGlavnaja::buildMenu() {
     item(mnuMode, u"mnuSummaryBookItem", u"Подбить &итоги за..."_s, &frmGlavnaja::openSummaries);
     item(mnuMode, u"mnuChartItem", u"Налёт по &месяцам"_s, &frmGlavnaja::showHoursChart);
     item(mnuMode, u"mnuSquadronItem", u"Сводка &эскадрильи…"_s, &frmGlavnaja::showSquadronSummary);
+    item(mnuMode, u"mnuImportItem", u"Импорт по&лётов…"_s, &frmGlavnaja::importPastFlights);
     mnuMode->addSeparator();
     item(mnuMode, u"mnuCheckBookItem", u"Проверить &аэротетрадь"_s, &frmGlavnaja::checkLogbook);
     item(mnuMode, u"mnuCurrencyItem", u"&Допуски"_s, &frmGlavnaja::showCurrency);
@@ -188,6 +192,35 @@ void frmGlavnaja::showBackups() {
     BackupsDialog dialog(logbookFilePath(programDir_, logbookFileName()), dialogs_, this);
     addHelpKey(&dialog, programDir_, kHelpBackupsTopic);
     dialog.exec();
+}
+
+// "Импорт полётов…": past flights from a CSV file, all or none, through the import the CLI runs;
+// its progress on the cover, then what was added or the line that refused it.
+void frmGlavnaja::importPastFlights() {
+    const QString title = u"Импорт полётов"_s;
+    const QString csv =
+        chooseImportFile
+            ? chooseImportFile()
+            : QFileDialog::getOpenFileName(this, title, programDir_, u"Файлы CSV (*.csv);;Все файлы (*)"_s);
+    if (csv.isEmpty()) return;
+    if (!ensureLogbook(programDir_, state_, dialogs_, progress_, *this).ok()) {
+        show();
+        return;
+    }
+    show();
+    progress_.setStatus(u"Импорт полётов из %1…"_s.arg(QFileInfo(csv).fileName()));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto imported = importFlights(
+        {csv, programDir_, logbookFilePath(programDir_, state_.LogbookFileName), today(), &progress_});
+    QApplication::restoreOverrideCursor();
+    progress_.setVisible(false);
+    progress_.setStatus(QString());
+    if (!imported) {
+        dialogs_.tell(title, imported.error().text(), MessageIcon::Exclamation);
+        return;
+    }
+    dialogs_.tell(title, importSummary(imported.value()), MessageIcon::Information);
+    updateCurrencyLine();
 }
 
 void frmGlavnaja::viewFlights() {

@@ -51,6 +51,8 @@ public:
     QLabel* currencyLine() const { return lblCurrency; }
     // The date the qualifications are judged on (tests set their own).
     std::function<QDate()> today = [] { return QDate::currentDate(); };
+    // Where "Импорт полётов…" asks for its CSV file (tests answer it themselves); empty: cancelled.
+    std::function<QString()> chooseImportFile;
 
     void showMainWindow() override { show(); }
     void hideMainWindow() override { hide(); }
@@ -67,6 +69,7 @@ public slots:
     void showCurrency();        // "Допуски"
     void quitProgram();         // "Выход": the quit sequence
     void showBackups();         // "Резервные копии…"
+    void importPastFlights();   // "Импорт полётов…"
     // "Справка".
     void showAbout(); // "о программе"
     void showHelp();  // "помощь"

@@ -2,6 +2,8 @@
 // and "Записать" into the logbook in one write, its input bounded before anything is read.
 #include "entry/FlightImport.h"
 
+#include "base/Progress.h"
+
 #include "support/CliRunner.h"
 #include "support/LogbookFixture.h"
 #include "support/ReferenceFixture.h"
@@ -10,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -75,6 +79,31 @@ private slots:
         QVERIFY2(run.status == 0, qPrintable(run.err));
         QVERIFY(run.out.contains(u"Записано полётов: 40"_s));
         QCOMPARE(test::fileBytes(logbook), byCore);
+    }
+
+    // A long file shows its progress in about a hundred steps up to the last flight, then the save.
+    void progressGoesToTheLastFlight() {
+        QString csv = kHeader;
+        for (int day = 0; day < 450; ++day)
+            csv += QDate(2003, 1, 1).addDays(day / 3).toString(u"dd.MM.yy"_s) + kCloudFlight;
+        const QString path = writeFile(dir.filePath(u"long.csv"_s), csv.toUtf8());
+        RecordingProgress progress;
+        FlightImportRequest withProgress = request(path);
+        withProgress.progress = &progress;
+        const auto imported = importFlights(withProgress);
+        QVERIFY2(imported, qPrintable(imported.error().text()));
+        QCOMPARE(progress.max, 450);
+        QVERIFY(progress.values.size() >= 50 && progress.values.size() <= 160);
+        QVERIFY(std::is_sorted(progress.values.begin(), progress.values.end()));
+        QCOMPARE(progress.values.last(), 450);
+        QCOMPARE(progress.statuses.last(), u"Аэротетрадь сохраняется…"_s);
+        QVERIFY(progress.statuses.contains(u"Записано полётов: 450 из 450"_s));
+        // The summary names what was added: flights, lines, dates and rows.
+        QCOMPARE(
+            importSummary(imported.value()),
+            u"Добавлено полётов: 450 (строки файла 2–451), с 01.01.03 по 30.05.03; Лист1, строки 7–%1."_s.arg(
+                imported->last().recorded.firstRow + 1));
+        QCOMPARE(importSummary({}), u"В файле нет ни одного полёта: ничего не добавлено."_s);
     }
 
     // What is not a file of flights is refused before it is read, the logbook untouched.

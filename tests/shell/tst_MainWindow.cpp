@@ -70,6 +70,7 @@ private slots:
             << u"mnuSummaryBookItem"_s << u"Подбить итоги за..."_s << u"mnuMode"_s;
         QTest::newRow("mnuChartItem") << u"mnuChartItem"_s << u"Налёт по месяцам"_s << u"mnuMode"_s;
         QTest::newRow("mnuSquadronItem") << u"mnuSquadronItem"_s << u"Сводка эскадрильи…"_s << u"mnuMode"_s;
+        QTest::newRow("mnuImportItem") << u"mnuImportItem"_s << u"Импорт полётов…"_s << u"mnuMode"_s;
         QTest::newRow("mnuCheckBookItem")
             << u"mnuCheckBookItem"_s << u"Проверить аэротетрадь"_s << u"mnuMode"_s;
         QTest::newRow("mnuCurrencyItem") << u"mnuCurrencyItem"_s << u"Допуски"_s << u"mnuMode"_s;
@@ -110,8 +111,8 @@ private slots:
             if (!a->isSeparator()) texts << QString(a->text()).remove(u'&');
         QCOMPARE(texts,
                  (QStringList{u"Просмотр"_s, u"Заполнение"_s, u"Подбить итоги за..."_s, u"Налёт по месяцам"_s,
-                              u"Сводка эскадрильи…"_s, u"Проверить аэротетрадь"_s, u"Допуски"_s,
-                              u"Резервные копии…"_s, u"Выход"_s}));
+                              u"Сводка эскадрильи…"_s, u"Импорт полётов…"_s, u"Проверить аэротетрадь"_s,
+                              u"Допуски"_s, u"Резервные копии…"_s, u"Выход"_s}));
         // The access keys of a menu differ, so that each letter reaches one item.
         for (QMenu* menu : w.findChildren<QMenu*>()) {
             QList<QKeySequence> keys;
