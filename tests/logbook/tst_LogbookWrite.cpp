@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -143,6 +144,52 @@ private slots:
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     }
 
+    // What a killed write leaves in Backups/ (a copy or the record of the last write half made) is
+    // ours and goes with the next write; anything else there stays.
+    void ourLeftoversInBackupsGo() {
+        QCOMPARE(cli(flight(u"24.09.04"_s)).status, 0);
+        const QDir backups(dir.filePath(u"Backups"_s));
+        const QStringList ours{u".last-write.json.tmp-AbC123"_s,
+                               u".Skyledger_2004-09-24_12-00-00-000_record-20040924.xls.tmp-xY0123"_s,
+                               u".Skyledger_2004-09-24_12-00-00-000.xls.tmp-xY0124"_s};
+        const QStringList theirs{u".notes.txt.tmp-AbC123"_s, u".Skyledger_копия.xls.tmp-AbC123"_s,
+                                 u"last-write.json.tmp-AbC123"_s};
+        for (const QString& name : ours + theirs)
+            QVERIFY(writeBytes(backups.filePath(name), "left"));
+        QCOMPARE(cli(flight(u"25.09.04"_s)).status, 0);
+        for (const QString& name : ours)
+            QVERIFY2(!backups.exists(name), qPrintable(name));
+        for (const QString& name : theirs)
+            QVERIFY2(backups.exists(name), qPrintable(name));
+    }
+
+    // Links planted where we write or read: the record of the last write and a copy's name point
+    // at a file outside, the lock is a link to nowhere. Nothing outside changes, nothing is
+    // blocked, and a link among the copies is neither listed nor restored.
+    void plantedLinksAreNotFollowed() {
+        QTemporaryDir outside;
+        const QString victim = outside.filePath(u"victim.txt"_s);
+        QVERIFY(writeBytes(victim, "not yours"));
+        const QDir backups(dir.filePath(u"Backups"_s));
+        QVERIFY(QDir().mkpath(backups.path()));
+        QVERIFY(QFile::link(victim, backups.filePath(u"last-write.json"_s)));
+        QVERIFY(QFile::link(outside.filePath(u"nowhere"_s), FileWriteLock::lockFilePath(logbook)));
+        const QString planted = backups.filePath(u"Skyledger_2004-01-01_00-00-00-000.xls"_s);
+        QVERIFY(QFile::link(victim, planted));
+
+        const auto run = cli(flight(u"24.09.04"_s));
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QCOMPARE(test::fileBytes(victim), QByteArray("not yours"));
+        QVERIFY(!QFileInfo(backups.filePath(u"last-write.json"_s)).isSymLink());
+        QVERIFY(readLastWrite(logbook).has_value());
+        QVERIFY(!QFileInfo::exists(outside.filePath(u"nowhere"_s)));
+        QCOMPARE(listBackups(logbook).size(), qsizetype(1));
+        QCOMPARE(cli({u"backups"_s, u"restore"_s, u"2004-01-01_00-00-00-000"_s}).status, 1);
+        QCOMPARE(test::fileBytes(victim), QByteArray("not yours"));
+        QVERIFY(QFileInfo(planted).isSymLink());
+        QFile::remove(planted);
+    }
+
     void rotationKeepsThirtyAndTheNewestOfEachMonth_data() {
         QTest::addColumn<QStringList>("times"); // newest first
         QTest::addColumn<QStringList>("dropped");
@@ -257,6 +304,33 @@ private slots:
         QCOMPARE(listBackups(logbook).size(), qsizetype(2));
         QCOMPARE(cli({u"undo"_s}).status, 0); // back to before the first totals
         QVERIFY(test::fileBytes(logbook) != summed);
+    }
+
+    // A folder nobody may write in (a read-only medium; made so here with the immutable flag for
+    // root, whom file modes do not stop): totals already in the logbook are shown as they are, and
+    // totals of another period are shown and said not to be saved.
+    void totalsOnAReadOnlyFolderShowTheirFigures() {
+        QCOMPARE(cli(flight(u"24.09.04"_s)).status, 0);
+        const QStringList month{u"totals"_s, u"--period"_s, u"current-month"_s};
+        QCOMPARE(cli(month).status, 0);
+        const QByteArray summed = test::fileBytes(logbook);
+        const auto setReadOnly = [&](bool on) {
+            if (::geteuid() != 0)
+                return QFile::setPermissions(dir.path(),
+                                             on ? QFile::ReadOwner | QFile::ExeOwner
+                                                : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            return QProcess::execute(u"chattr"_s, {on ? u"+i"_s : u"-i"_s, dir.path()}) == 0;
+        };
+        if (!setReadOnly(true)) QSKIP("the folder cannot be made read-only here");
+        const auto again = cli(month);
+        const auto year = cli({u"totals"_s, u"--period"_s, u"current-year"_s});
+        QVERIFY(setReadOnly(false));
+        QVERIFY2(again.status == 0, qPrintable(again.err));
+        QVERIFY(again.out.contains(u"Всего за Сентябрь  2004 г. | 1 | 1:00"_s));
+        QCOMPARE(year.status, 1);
+        QVERIFY(year.out.contains(u"Всего за 2004 год | 1 | 1:00"_s));
+        QVERIFY2(year.err.contains(u"Итоги не записаны в аэротетрадь."_s), qPrintable(year.err));
+        QCOMPARE(test::fileBytes(logbook), summed);
     }
 
     void undoRefusesAfterAnOutsideChange() {

@@ -3,8 +3,10 @@
 #include "support/TestPaths.h"
 #include "workbook/biff/XlsReader.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -83,6 +85,21 @@ private slots:
                 count >= returned && count <= attempt,
                 qPrintable(u"attempt %1: %2 flights, %3 returned"_s.arg(attempt).arg(count).arg(returned)));
             returned = count; // a killed run that got its flight in counts from now on
+
+            // A change made to the logbook in place (by a program that kept it open, say) after
+            // the kill leaves every copy as it was, one killed between the copy and the rename too.
+            QHash<QString, QByteArray> copies;
+            for (const QFileInfo& copy : QDir(dir.filePath(u"Backups"_s)).entryInfoList({u"*.xls"_s}))
+                copies.insert(copy.fileName(), test::fileBytes(copy.filePath()));
+            QFile inPlace(logbook);
+            QVERIFY(inPlace.open(QIODevice::ReadWrite));
+            const QByteArray head = inPlace.read(16);
+            QVERIFY(inPlace.seek(0) && inPlace.write(QByteArray(16, 'x')) == 16 && inPlace.flush());
+            for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+                QVERIFY2(test::fileBytes(dir.filePath(u"Backups/"_s + it.key())) == it.value(),
+                         qPrintable(it.key()));
+            QVERIFY(inPlace.seek(0) && inPlace.write(head) == 16);
+            inPlace.close();
         }
         qInfo("%d runs killed, one run takes about %d ms", killed, runtime);
     }
