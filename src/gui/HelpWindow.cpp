@@ -56,7 +56,7 @@ HelpWindow::HelpWindow(const QString& helpDir, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(tools);
     layout->addWidget(browser_);
-    resize(760, 620);
+    resizeWithinScreen(this, QSize(760, 620));
 }
 
 QString HelpWindow::topicPage(const QString& helpDir, int topic) {

@@ -31,7 +31,24 @@ QRect freeAreaAround(const QPoint& point) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
+// Room for the title bar and the borders the window system adds around a window.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 48;
+
 } // namespace
+
+void resizeWithinScreen(QWidget* window, const QSize& wanted) {
+    if (!window) return;
+    const QScreen* screen = window->screen();
+    if (!screen) {
+        window->resize(wanted);
+        return;
+    }
+    const QRect free = screen->availableGeometry();
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    const QSize room(free.width() - kFrameWidth, free.height() - kFrameHeight);
+    window->resize(wanted.boundedTo(room).expandedTo(least));
+}
 
 void centreOver(QWidget* window, const QWidget* origin) {
     if (!window) return;

@@ -54,7 +54,7 @@ frmGlavnaja::frmGlavnaja(SharedState& state, WindowRegistry& windows, const QStr
     lblCurrency->setObjectName(u"lblCurrency"_s);
     statusBar()->addWidget(lblCurrency, 1);
     progress_ = WidgetProgress(GrooveProgress1, lblGlav);
-    resize(720, 520);
+    resizeWithinScreen(this, QSize(720, 520));
     addHelpKey(this, programDir_, kHelpMainWindowTopic);
     windows_.add(this);
 }

@@ -1,5 +1,6 @@
 #include "viewer/frmViewer.h"
 
+#include "gui/WindowPlacement.h"
 #include "logbook/LogbookFlight.h"
 #include "viewer/WorksheetView.h"
 #include "workbook/edit/CellEditText.h"
@@ -81,7 +82,7 @@ frmViewer::frmViewer(xls::Workbook book, QString path, QWidget* parent)
     const int active =
         book_.activeSheet >= 0 && book_.activeSheet < book_.sheetCount() ? book_.activeSheet : 0;
     if (book_.sheetCount() > 0) showSheet(book_.sheet(active).name);
-    resize(1000, 700);
+    resizeWithinScreen(this, QSize(1000, 700));
 }
 
 frmViewer::~frmViewer() = default;

@@ -1,26 +1,38 @@
 // Every window is laid out from its fonts: at a small and a large application font no label,
-// button, option or frame title is narrower than its text, and the summaries' date boxes show a
-// whole date.
+// button, option or frame title is narrower than its text, the summaries' date boxes show a whole
+// date, and the window opens within the screen's free area at a size its layout fits in, so that
+// every control (the viewer's sheet tabs, the buttons at a window's foot) is on screen.
 #include "base/MainWindowControl.h"
 #include "base/SharedState.h"
 #include "base/UserDialogs.h"
 #include "entry/ui/FrmSmu.h"
+#include "gui/HelpWindow.h"
+#include "logbook/ui/BackupsDialog.h"
 #include "reference/MemoryReferenceTables.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmAbout.h"
 #include "shell/frmGlavnaja.h"
 #include "shell/frmSplash.h"
+#include "summaries/MonthlyHours.h"
+#include "summaries/ui/HoursChartWindow.h"
+#include "summaries/ui/LogbookReviewWindows.h"
 #include "summaries/ui/frmResume.h"
+#include "summaries/ui/frmSquadron.h"
 #include "support/GeneratedLogbook.h"
+#include "support/TestPaths.h"
 #include "viewer/frmExcel.h"
 #include "viewer/frmViewer.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyleOptionFrame>
+#include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -87,6 +99,31 @@ class tst_Readability : public QObject {
         settle(window);
         const QStringList cut = cutTexts(window);
         QVERIFY2(cut.isEmpty(), qPrintable(window->objectName() + u": "_s + cut.join(u"; "_s)));
+        const QRect free = window->screen()->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        QVERIFY2(free.contains(frame),
+                 qPrintable(u"%1 at %2,%3 %4×%5, the screen's free area %6×%7"_s.arg(window->objectName())
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(free.width())
+                                .arg(free.height())));
+        const QSize least = window->minimumSizeHint();
+        QVERIFY2(window->width() >= least.width() && window->height() >= least.height(),
+                 qPrintable(u"%1 is %2×%3, its controls need %4×%5"_s.arg(window->objectName())
+                                .arg(window->width())
+                                .arg(window->height())
+                                .arg(least.width())
+                                .arg(least.height())));
+        // Every button and tab lies inside the window.
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(window) || !(qobject_cast<QAbstractButton*>(w) || qobject_cast<QTabBar*>(w)))
+                continue;
+            const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
+            QVERIFY2(window->rect().contains(at),
+                     qPrintable(window->objectName() + u": "_s + w->objectName()));
+        }
     }
 
 private slots:
@@ -97,7 +134,8 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<qreal>("points");
         for (const auto& name : {u"frmGlavnaja"_s, u"frmSMU"_s, u"frmResume"_s, u"frmViewer"_s, u"frmExcel"_s,
-                                 u"frmAbout"_s, u"frmSplash"_s})
+                                 u"frmAbout"_s, u"frmSplash"_s, u"frmSquadron"_s, u"frmChart"_s,
+                                 u"frmBackups"_s, u"frmCheck"_s, u"frmCurrency"_s, u"HelpWindow"_s})
             for (qreal points : {9.0, 15.0})
                 QTest::newRow(qPrintable(u"%1 %2 pt"_s.arg(name).arg(points))) << name << points;
     }
@@ -151,11 +189,48 @@ private slots:
             auto splash = std::make_unique<frmSplash>();
             splash->setAttribute(Qt::WA_DeleteOnClose, false);
             shown = std::move(splash);
+        } else if (window == u"frmSquadron") {
+            shown = std::make_unique<frmSquadron>(dialogs);
+        } else if (window == u"frmChart") {
+            auto chart = std::make_unique<HoursChartWindow>(
+                [](int year) { return yearHours(*test::generatedLogbook(3).sheet(u"Лист1"_s), year); }, 2004);
+            chart->reload();
+            shown = std::move(chart);
+        } else if (window == u"frmBackups") {
+            shown = std::make_unique<BackupsDialog>(u"Skyledger.xls"_s, dialogs);
+        } else if (window == u"frmCheck") {
+            shown = std::make_unique<LogbookCheckWindow>();
+        } else if (window == u"frmCurrency") {
+            shown = std::make_unique<CurrencyWindow>();
+        } else if (window == u"HelpWindow") {
+            auto help = std::make_unique<HelpWindow>(test::sourceDir() + u"/data/Help"_s);
+            help->setAttribute(Qt::WA_DeleteOnClose, false);
+            QVERIFY(help->showTopic(kHelpCheckTopic));
+            shown = std::move(help);
         }
         QVERIFY(shown);
         check(shown.get());
     }
 };
 
-QTEST_MAIN(tst_Readability)
+// On the offscreen platform the screen is the one a large font made too small: 1600 × 1000 pixels
+// at 144 dpi, which the program sees as 1067 × 667 at 96 dpi (the platform's own 800 × 800 stands
+// for no real screen). Elsewhere the tests take the screen they find.
+int main(int argc, char** argv) {
+    QTemporaryDir configDir;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && configDir.isValid()) {
+        QFile config(configDir.filePath(u"screen.json"_s));
+        if (config.open(QIODevice::WriteOnly)) {
+            config.write(R"({"windowFrameMargins": true, "screens": [{"name": "laptop", "x": 0, "y": 0,
+                "width": 1067, "height": 667, "logicalDpi": 96}]})");
+            config.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+        }
+    }
+    QApplication app(argc, argv);
+    tst_Readability test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_Readability.moc"

@@ -1,6 +1,7 @@
 #include "logbook/ui/BackupsDialog.h"
 
 #include "base/UserDialogs.h"
+#include "gui/WindowPlacement.h"
 #include "logbook/BackupRestore.h"
 
 #include <QDialogButtonBox>
@@ -45,7 +46,7 @@ BackupsDialog::BackupsDialog(const QString& logbookPath, UserDialogs& dialogs, Q
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table_);
     layout->addWidget(buttons);
-    resize(720, 360);
+    resizeWithinScreen(this, QSize(720, 360));
     fill();
 }
 

@@ -1,6 +1,7 @@
 #include "summaries/ui/HoursChartWindow.h"
 
 #include "gui/QtUserDialogs.h"
+#include "gui/WindowPlacement.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -87,7 +88,7 @@ HoursChartWindow::HoursChartWindow(Reader reader, int year, QWidget* parent)
     connect(cmdSave, &QPushButton::clicked, this, &HoursChartWindow::saveChart);
     layout->addWidget(buttons);
     connect(spnYear, &QSpinBox::valueChanged, this, &HoursChartWindow::yearChosen);
-    resize(sizeHint().expandedTo(QSize(900, 560)));
+    resizeWithinScreen(this, sizeHint().expandedTo(QSize(900, 560)));
 }
 
 void HoursChartWindow::yearChosen(int year) {

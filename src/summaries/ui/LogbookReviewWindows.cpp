@@ -1,4 +1,5 @@
 #include "summaries/ui/LogbookReviewWindows.h"
+#include "gui/WindowPlacement.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -64,7 +65,7 @@ LogbookCheckWindow::LogbookCheckWindow(QWidget* parent) : QDialog(parent) {
         const int row = chosen->row();
         emit cellChosen(table_->item(row, 0)->text(), table_->item(row, 1)->text());
     });
-    resize(760, 420);
+    resizeWithinScreen(this, QSize(760, 420));
 }
 
 void LogbookCheckWindow::showReport(const LogbookCheckReport& report) {
@@ -110,7 +111,7 @@ CurrencyWindow::CurrencyWindow(QWidget* parent) : QDialog(parent) {
     table_ = makeTable(this, {u"Допуск"_s, u"Последний полёт"_s, u"Действует до"_s, u"Состояние"_s});
     table_->setObjectName(u"lstCurrency"_s);
     frame(this, summary_, table_);
-    resize(640, 320);
+    resizeWithinScreen(this, QSize(640, 320));
 }
 
 void CurrencyWindow::showStates(const std::vector<CurrencyState>& states, const QDate& today) {

@@ -1,6 +1,7 @@
 #include "summaries/ui/frmSquadron.h"
 
 #include "base/UserDialogs.h"
+#include "gui/WindowPlacement.h"
 
 #include <QBoxLayout>
 #include <QDialogButtonBox>
@@ -135,7 +136,7 @@ frmSquadron::frmSquadron(UserDialogs& dialogs, QWidget* parent) : QDialog(parent
         return QFileDialog::getSaveFileName(this, u"Сохранить сводку"_s, suggested,
                                             u"Книга Excel 97-2003 (*.xls)"_s);
     };
-    resize(1100, 520);
+    resizeWithinScreen(this, QSize(1100, 520));
 }
 
 void frmSquadron::setFolder(const QString& folder) {
