@@ -82,6 +82,12 @@ struct EntryForm {
     // Results: time under the hood, in clouds, total СМУ time; landings at the weather minimum.
     ResultField txtZakKab, txtObl, txtSMU, txtUMP;
 
+    // The results were computed from inputs changed since: shown greyed until the next "Считать".
+    bool resultsStale = false;
+    // An input was changed since the form was started or the last flight recorded: starting the
+    // form over would lose it.
+    bool unrecordedInput = false;
+
     // Buttons, the wait label, the blink timer and the date field's background.
     bool cmdOKEnabled = false;    // "Считать"
     bool cmdWriteEnabled = false; // "Записать"

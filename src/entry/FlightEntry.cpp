@@ -69,6 +69,12 @@ void askFlightDate(EntryForm& form, SharedState& state, UserDialogs& dialogs, co
 }
 
 bool startFlightEntry(EntryForm& form, SharedState& state, UserDialogs& dialogs, const QDate& today) {
+    if (form.unrecordedInput &&
+        !dialogs.askYesNo(u"Заполнение"_s,
+                          u"В форме введён полёт, который ещё не записан. Начать заполнение заново? "_s
+                          u"Всё введённое будет стёрто."_s,
+                          MessageIcon::Question))
+        return true;
     form = EntryForm();
     askFlightDate(form, state, dialogs, today);
     return !form.txtDate.isEmpty();
@@ -111,6 +117,9 @@ bool updatesEntryState(const QString& name) {
 void inputChanged(EntryForm& form, SharedState& state, const QString& name) {
     // Recording now would write the new inputs beside the times computed from the old ones.
     form.cmdWriteEnabled = false;
+    form.unrecordedInput = true;
+    for (const ResultField* result : {&form.txtZakKab, &form.txtObl, &form.txtSMU, &form.txtUMP})
+        if (!result->text.isEmpty()) form.resultsStale = true;
     if (updatesEntryState(name)) updateEntryState(form, state);
 }
 

@@ -29,7 +29,9 @@ std::optional<QDate> checkedFlightDay(const QString& text);
 void askFlightDate(EntryForm& form, SharedState& state, UserDialogs& dialogs, const QDate& today);
 
 // The first step of "Заполнение" once the logbook exists: a freshly loaded form gets its flight
-// date. Returns false when the pilot cancelled the date, so the form is not to be shown.
+// date. Returns false when the pilot cancelled the date, so the form is not to be shown. A form
+// holding input not yet recorded is started over only when the pilot agrees; otherwise it stays as
+// it is (and is to be shown).
 bool startFlightEntry(EntryForm& form, SharedState& state, UserDialogs& dialogs, const QDate& today);
 
 // Runs after every change of a watched field: enables "Считать" once type and flight time are
@@ -40,8 +42,9 @@ void updateEntryState(EntryForm& form, SharedState& state);
 QString calculateUnavailableReason(const EntryForm& form);
 
 // Runs after the pilot changed any input of the form (a text, a drop-down, an option, the date):
-// the results on the form belong to the inputs of the last "Считать", so "Записать" waits for the
-// next one; a field that enables "Считать" or sets a mark runs updateEntryState as well.
+// the results on the form belong to the inputs of the last "Считать", so they are stale and
+// "Записать" waits for the next one; the input is not recorded yet; a field that enables "Считать"
+// or sets a mark runs updateEntryState as well.
 void inputChanged(EntryForm& form, SharedState& state, const QString& name);
 
 // Whether a change of the field runs updateEntryState (type, flight time, weather, hood, altitude,

@@ -166,6 +166,7 @@ Result<RecordedFlight> recordEnteredFlight(const QString& programDir, EntryForm&
     state.FlightDate = recorded->flightDate;
     state.CaptionMonth = recorded->flightDate.mid(3, 2);
     form.cmdWriteEnabled = false;
+    form.unrecordedInput = false;
     form.txtShtorkaZ.clear();
     form.txtShtorkaO.clear();
     state.BlinkCount = 0;

@@ -295,6 +295,7 @@ CalculationRun calculateFlight(EntryForm& form, SharedState& s, UserDialogs& dia
         form.txtObl.text.clear();
         form.txtUMP.text.clear();
         form.txtSMU.text.clear();
+        form.resultsStale = false;
         resetWorkingValues(s);
 
         if (const auto noDate = takeFlightDate(form, s, today))

@@ -100,20 +100,51 @@ Result<QString> undoLastWrite(const QString& logbookPath) {
     return last->backupId;
 }
 
-bool undoLastRecording(const QString& logbookPath, UserDialogs& dialogs) {
+QString flightsOfLastWrite(const QString& logbookPath) {
+    const auto last = readLastWrite(logbookPath);
+    if (!last) return {};
+    const auto backup = findBackup(logbookPath, last->backupId);
+    if (!backup) return {};
+    const auto before = xls::loadWorkbook(backup->path);
+    const auto now = xls::loadWorkbook(logbookPath);
+    if (!before || !now) return {};
+    const xls::Worksheet* beforeSheet = before->sheet(kFlightSheet);
+    const xls::Worksheet* nowSheet = now->sheet(kFlightSheet);
+    if (!beforeSheet || !nowSheet) return {};
+    // The recording appends below the last block the copy held; what lies from there on is new.
+    const QList<FlightBlock> added = flightBlocksFrom(*nowSheet, freeBlockRow(*beforeSheet) - 1);
+    if (added.isEmpty()) return {};
+    const QString rows = u", "_s + kFlightSheet + u", строки "_s + QString::number(added.first().firstRow) +
+                         u"–"_s + QString::number(added.last().firstRow + 1);
+    if (added.size() == 1) return u"полёт "_s + added.first().date + rows;
+    const qsizetype n = added.size();
+    const qsizetype lastTwo = n % 100, lastOne = n % 10;
+    const QString word = (lastTwo >= 11 && lastTwo <= 14) || lastOne == 0 || lastOne >= 5 ? u"полётов"_s
+                         : lastOne == 1                                                   ? u"полёт"_s
+                                                                                          : u"полёта"_s;
+    return QString::number(n) + u' ' + word + u" с "_s + added.first().date + u" по "_s + added.last().date +
+           rows;
+}
+
+std::optional<QString> undoLastRecording(const QString& logbookPath, UserDialogs& dialogs) {
     const QString title = u"Отмена записи"_s;
+    const QString flights = flightsOfLastWrite(logbookPath);
     if (!dialogs.askYesNo(title,
-                          u"Отменить последнюю запись в аэротетрадь? Файл станет таким, каким был до неё; "
-                          u"нынешний останется резервной копией."_s,
+                          (flights.isEmpty()
+                               ? u"Отменить последнюю запись в аэротетрадь?"_s
+                               : u"Отменить последнюю запись в аэротетрадь — "_s + flights + u"?"_s) +
+                              u" Файл станет таким, каким был до неё; нынешний останется резервной копией."_s,
                           MessageIcon::Question))
-        return false;
+        return std::nullopt;
     const auto undone = undoLastWrite(logbookPath);
     if (!undone) {
         dialogs.tell(title, undone.error().text(), MessageIcon::Exclamation);
-        return false;
+        return std::nullopt;
     }
-    dialogs.tell(title, u"Последняя запись отменена."_s, MessageIcon::Information);
-    return true;
+    const QString told = flights.isEmpty() ? u"Последняя запись отменена."_s
+                                           : u"Запись отменена, из аэротетради убрано: "_s + flights + u"."_s;
+    dialogs.tell(title, told, MessageIcon::Information);
+    return told;
 }
 
 } // namespace skyledger

@@ -31,8 +31,14 @@ Result<std::optional<QString>> restoreBackup(const QString& logbookPath, const Q
 // logbook is still byte for byte what that write produced. Returns the id of the copy put back.
 Result<QString> undoLastWrite(const QString& logbookPath);
 
-// "Отменить последнюю запись" of the entry form: asks first, then undoLastWrite, and tells the outcome.
-// True when the write was taken back.
-bool undoLastRecording(const QString& logbookPath, UserDialogs& dialogs);
+// The flights the last write of this program added to Лист1, as undoing it would take them away:
+// "полёт 24.09.04, Лист1, строки 13–14", "3 полёта с 01.10.04 по 03.10.04, Лист1, строки 9–14".
+// Empty when it added none (a totals run, an edit in the viewer) or the files do not tell.
+QString flightsOfLastWrite(const QString& logbookPath);
+
+// "Отменить последнюю запись" of the entry form: asks first, naming the flights it takes away, then
+// undoLastWrite, and tells the outcome. The text told when the write was taken back (for the form's
+// status line), nullopt when it was not.
+std::optional<QString> undoLastRecording(const QString& logbookPath, UserDialogs& dialogs);
 
 } // namespace skyledger

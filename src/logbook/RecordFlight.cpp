@@ -231,4 +231,17 @@ FlightSheetSummary summarizeFlights(const xls::Worksheet& sheet) {
     return summary;
 }
 
+QList<FlightBlock> flightBlocksFrom(const xls::Worksheet& sheet, int fromRow) {
+    QList<FlightBlock> blocks;
+    const int end = freeBlock(sheet);
+    // Blocks start at row 7 and come two rows each.
+    int r = std::max(fromRow, kFirstEntryRow);
+    r += (r - kFirstEntryRow) % kBlockRows;
+    for (; r < end; r += kBlockRows) {
+        const QString date = dateTextOf(sheet, r);
+        if (!date.isEmpty()) blocks.append({r + 1, date});
+    }
+    return blocks;
+}
+
 } // namespace skyledger

@@ -72,4 +72,12 @@ struct FlightSheetSummary {
 };
 FlightSheetSummary summarizeFlights(const xls::Worksheet& sheet);
 
+// The flights of the blocks from the 0-based row `fromRow` to the free block, in sheet order: the
+// first row (1-based, as the pilot reads it) of each flight's block and its date, dd.mm.yy.
+struct FlightBlock {
+    int firstRow = 0;
+    QString date;
+};
+QList<FlightBlock> flightBlocksFrom(const xls::Worksheet& sheet, int fromRow);
+
 } // namespace skyledger

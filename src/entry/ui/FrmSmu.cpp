@@ -416,16 +416,20 @@ void FrmSmu::connectHandlers() {
     undo->setShortcutContext(Qt::WindowShortcut);
     addAction(undo);
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(undo, &QAction::triggered, this,
-            [this] { undoLastRecording(logbookFilePath(programDir_, logbookFileName()), dialogs_); });
+    connect(undo, &QAction::triggered, this, [this] {
+        // The status line told where the flight went; once it is taken back it says so instead.
+        if (const auto undone = undoLastRecording(logbookFilePath(programDir_, logbookFileName()), dialogs_))
+            lblStatus_->setText(*undone);
+    });
 }
 
 bool FrmSmu::startEntry() {
-    lblStatus_->clear();
     bool keep = false;
     run([this, &keep](EntryForm& form, UserDialogs& dialogs) {
         keep = startFlightEntry(form, state_, dialogs, today_());
     });
+    // What the last recording did no longer concerns a form started over.
+    if (!unrecordedInput_) lblStatus_->clear();
     cboTyp_->setFocus();
     return keep;
 }
@@ -461,6 +465,8 @@ EntryForm FrmSmu::entryForm() const {
     }
     f.optForwardCaption = optForward_->text();
     f.optBackCaption = optBack_->text();
+    f.resultsStale = resultsStale_;
+    f.unrecordedInput = unrecordedInput_;
     f.cmdOKEnabled = cmdOK_->isEnabled();
     f.cmdWriteEnabled = cmdWrite_->isEnabled();
     f.lblOgidVisible = !lblOgid_->isHidden();
@@ -491,6 +497,14 @@ void FrmSmu::setEntryForm(const EntryForm& f) {
     }
     optForward_->setText(f.optForwardCaption);
     optBack_->setText(f.optBackCaption);
+    // Results of inputs changed since are greyed, not left to be taken for the new ones.
+    resultsStale_ = f.resultsStale;
+    unrecordedInput_ = f.unrecordedInput;
+    for (QLineEdit* result : {txtZakKab_, txtObl_, txtSMU_, txtUMP_}) {
+        result->setEnabled(!f.resultsStale);
+        result->setToolTip(f.resultsStale ? u"Рассчитано до изменения данных: нажмите «Считать»"_s
+                                          : QString());
+    }
     cmdOK_->setEnabled(f.cmdOKEnabled);
     cmdOK_->setToolTip(calculateUnavailableReason(f));
     cmdWrite_->setEnabled(f.cmdWriteEnabled);

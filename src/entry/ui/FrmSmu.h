@@ -64,8 +64,10 @@ private:
     ReferenceTables& tables_;
     Clock today_;
     QString programDir_;
-    bool applying_ = false; // widgets being set from an EntryForm: not the pilot's typing
-    bool running_ = false;  // a procedure of the form is running (its messages may move the focus)
+    bool applying_ = false;        // widgets being set from an EntryForm: not the pilot's typing
+    bool running_ = false;         // a procedure of the form is running (its messages may move the focus)
+    bool resultsStale_ = false;    // EntryForm::resultsStale, shown by greyed results
+    bool unrecordedInput_ = false; // EntryForm::unrecordedInput
 
     QHash<QString, QWidget*> controls_; // every control of the form's control table, by name
     QComboBox *cboTyp_ = nullptr, *cboSys_ = nullptr;

@@ -97,6 +97,15 @@ class TestFrmSmu : public QObject {
             QTest::mouseClick(child<QRadioButton>(o), Qt::LeftButton);
     }
 
+    // A new logbook in `dir` and a complete flight recorded into it from the form.
+    void recordFlightInto(const QTemporaryDir& dir) {
+        QCOMPARE(test::writeNewLogbook(dir.path()), QString());
+        form->setProgramDir(dir.path());
+        fillEntry(u"1"_s, u"00"_s, u"1500"_s);
+        QTest::mouseClick(child<QPushButton>(u"cmdOK"_s), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(u"cmdWrite"_s), Qt::LeftButton);
+    }
+
 private slots:
     void init() {
         state = SharedState();
@@ -246,13 +255,118 @@ private slots:
         for (qsizetype i = 0; i < changes.size(); ++i) {
             QTest::mouseClick(ok, Qt::LeftButton);
             QVERIFY2(write->isEnabled(), qPrintable(QString::number(i)));
+            QVERIFY(edit(u"txtSMU"_s)->isEnabled());
             changes[i]();
             QVERIFY2(!write->isEnabled(), qPrintable(QString::number(i)));
+            // The old results stay in view, greyed, until the next "Считать".
+            QVERIFY2(!edit(u"txtSMU"_s)->isEnabled(), qPrintable(QString::number(i)));
+            QVERIFY(!edit(u"txtSMU"_s)->text().isEmpty());
         }
         // Computed again from the new inputs: 2 h 30 min.
         QTest::mouseClick(ok, Qt::LeftButton);
         QVERIFY(write->isEnabled());
+        QVERIFY(edit(u"txtSMU"_s)->isEnabled());
         QCOMPARE(edit(u"txtSMU"_s)->text(), u"2.30"_s);
+
+        // A run refused after a change empties the results rather than leaving them greyed.
+        type(u"txtHpol"_s, u"0"_s);
+        QVERIFY(!edit(u"txtSMU"_s)->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(messageTitles(), QStringList{u"Высота"_s});
+        QVERIFY(edit(u"txtSMU"_s)->text().isEmpty());
+        QVERIFY(edit(u"txtSMU"_s)->isEnabled());
+    }
+
+    // What "Считать" refuses before computing, naming the fields by their captions.
+    void refusedBeforeComputing_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("hood closed, never opened")
+            << u"txtShtorkaZ"_s << u"300"_s
+            << u"Поле «Высота закрытия шторки, м»: 300 м, а «Высота открытия шторки, м» не введена"_s;
+        QTest::newRow("hood opened, never closed")
+            << u"txtShtorkaO"_s << u"500"_s
+            << u"Поле «Высота открытия шторки, м»: 500 м, а «Высота закрытия шторки, м» не введена"_s;
+        QTest::newRow("no flights") << u"txtPol"_s << u"0"_s
+                                    << u"Поле «Полётов»: 0 — записывается хотя бы один полёт."_s;
+    }
+    void refusedBeforeComputing() {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, told);
+        fillEntry(u"1"_s, u"00"_s, u"1500"_s);
+        type(field, value);
+        QTest::mouseClick(child<QPushButton>(u"cmdOK"_s), Qt::LeftButton);
+        const auto messages = dialogs.messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].text.startsWith(told), qPrintable(messages[0].text));
+        QVERIFY(!messages[0].text.contains(field)); // the caption, not the control's name
+        QVERIFY(edit(u"txtSMU"_s)->text().isEmpty());
+        QVERIFY(!child<QPushButton>(u"cmdWrite"_s)->isEnabled());
+    }
+
+    // "Заполнение" again over a flight typed and not recorded asks first; No keeps it as it is.
+    // Once the flight is recorded, the form starts over without a question.
+    void startingOverAsksFirst() {
+        fillEntry(u"1"_s, u"00"_s, u"1500"_s);
+        dialogs.records.clear();
+        dialogs.yesNoAnswers = {false};
+        QVERIFY(form->startEntry());
+        QCOMPARE(dialogs.records.size(), 1);
+        QCOMPARE(dialogs.records[0].title, u"Заполнение"_s);
+        QCOMPARE(edit(u"txtTpolChas"_s)->text(), u"1"_s);
+        QCOMPARE(edit(u"txtUpr"_s)->text(), u"5"_s);
+
+        dialogs.records.clear();
+        dialogs.yesNoAnswers = {true, true}; // start over; flown today
+        QVERIFY(form->startEntry());
+        QCOMPARE(dialogs.records.size(), 2);
+        QCOMPARE(edit(u"txtTpolChas"_s)->text(), u"0"_s);
+        QVERIFY(edit(u"txtUpr"_s)->text().isEmpty());
+
+        QTemporaryDir dir;
+        recordFlightInto(dir);
+        QVERIFY(child<QLabel>(u"lblStatus"_s)->text().contains(u"записан"_s));
+        dialogs.records.clear();
+        dialogs.yesNoAnswers = {true}; // flown today
+        QVERIFY(form->startEntry());
+        QCOMPARE(dialogs.records.size(), 1);
+        QCOMPARE(dialogs.records[0].text, u"Полёты выполнялись сегодня?"_s);
+    }
+
+    // Ctrl+Z after a recording: the question names the flight it takes away, and the status line
+    // that said where it was written now says it is gone.
+    void undoNamesTheFlightAndTellsItIsGone() {
+        QTemporaryDir dir;
+        recordFlightInto(dir);
+        auto* status = child<QLabel>(u"lblStatus"_s);
+        QCOMPARE(status->text(),
+                 u"Полёт 24.09.04 записан: Лист1, строки 9–10 (заголовок месяца в строке 7)."_s);
+
+        dialogs.records.clear();
+        dialogs.yesNoAnswers = {true};
+        QTest::keySequence(form.get(), QKeySequence::Undo);
+        QCOMPARE(dialogs.records.size(), 2);
+        QVERIFY2(dialogs.records[0].text.startsWith(
+                     u"Отменить последнюю запись в аэротетрадь — полёт 24.09.04, Лист1, строки 9–10?"_s),
+                 qPrintable(dialogs.records[0].text));
+        QCOMPARE(status->text(),
+                 u"Запись отменена, из аэротетради убрано: полёт 24.09.04, Лист1, строки 9–10."_s);
+        const auto book = xls::loadWorkbook(dir.filePath(u"Skyledger.xls"_s));
+        QVERIFY(book.ok());
+        QVERIFY(book->sheet(u"Лист1"_s)->value(8, 4).isEmpty());
+
+        // Nothing left to take back: refused, and the status line stays as it is.
+        dialogs.records.clear();
+        dialogs.yesNoAnswers = {true};
+        QTest::keySequence(form.get(), QKeySequence::Undo);
+        QCOMPARE(dialogs.records.size(), 2);
+        QCOMPARE(dialogs.records[0].text,
+                 u"Отменить последнюю запись в аэротетрадь? Файл станет таким, каким был до неё; нынешний "
+                 u"останется резервной копией."_s);
+        QCOMPARE(dialogs.records[1].icon, MessageIcon::Exclamation);
+        QVERIFY(status->text().startsWith(u"Запись отменена"_s));
     }
 
     // With no type chosen, "Считать" says why it cannot be pressed.
