@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -25,6 +26,7 @@ const QColor kHeaderActive(0xD2, 0xD2, 0xD2);
 const QColor kHeaderLine(0xC0, 0xC0, 0xC0);
 const QColor kFreezeLine(0x80, 0x80, 0x80);
 const QColor kActiveFrame(0x21, 0x73, 0x46);
+const QColor kSelectionTint(0x21, 0x73, 0x46, 0x30);
 } // namespace
 
 WorksheetView::WorksheetView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -49,6 +51,7 @@ void WorksheetView::setSheet(xls::Worksheet* sheet, const SheetRenderer& rendere
     renderer_ = renderer;
     geometry_ = sheet ? std::make_unique<SheetGeometry>(*sheet) : nullptr;
     active_ = sheet ? xls::activeCell(*sheet) : xls::CellRef{};
+    anchor_ = active_;
     findLastUsedCell();
     scale_ = sheet && sheet->view.zoomPercent >= 10 && sheet->view.zoomPercent <= 400
                  ? sheet->view.zoomPercent / 100.0
@@ -271,6 +274,10 @@ void WorksheetView::setActiveCell(xls::CellRef cell) {
     cell.col = std::clamp(cell.col, 0, xls::kMaxColumns - 1);
     cell = areaOf(cell).topLeft();
     if (isEditing()) commitEditing();
+    if (!extending_ && anchor_ != cell) {
+        anchor_ = cell;
+        viewport()->update();
+    }
     if (cell == active_) return ensureVisible(active_);
     active_ = cell;
     ensureVisible(active_);
@@ -323,6 +330,12 @@ xls::CellRef WorksheetView::dataEdge(int dRows, int dCols) const {
         next = step(at);
     }
     return at;
+}
+
+xls::CellRange WorksheetView::selection() const {
+    const xls::CellRange a = areaOf(anchor_), b = areaOf(active_);
+    return xls::CellRange(std::min(a.firstRow, b.firstRow), std::min(a.firstCol, b.firstCol),
+                          std::max(a.lastRow, b.lastRow), std::max(a.lastCol, b.lastCol));
 }
 
 void WorksheetView::moveActive(int dRows, int dCols) {
@@ -429,6 +442,12 @@ void WorksheetView::keyPressEvent(QKeyEvent* event) {
     if (!sheet_) return QAbstractScrollArea::keyPressEvent(event);
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const int page = std::max(1, lastVisibleRow() - firstScrolledRow());
+    // Shift with a move key extends the selection from its anchor.
+    static const int kMoveKeys[] = {Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Left, Qt::Key_Right,
+                                    Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+    extending_ = (event->modifiers() & Qt::ShiftModifier) &&
+                 std::find(std::begin(kMoveKeys), std::end(kMoveKeys), event->key()) != std::end(kMoveKeys);
+    const auto done = qScopeGuard([this] { extending_ = false; });
     switch (event->key()) {
     case Qt::Key_Up:
         return ctrl ? setActiveCell(dataEdge(-1, 0)) : moveActive(-1, 0);
@@ -472,7 +491,9 @@ void WorksheetView::keyPressEvent(QKeyEvent* event) {
 
 void WorksheetView::mousePressEvent(QMouseEvent* event) {
     setFocus();
+    extending_ = event->modifiers() & Qt::ShiftModifier;
     if (const auto cell = cellAt(event->position().toPoint())) setActiveCell(*cell);
+    extending_ = false;
 }
 
 void WorksheetView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -571,6 +592,13 @@ void WorksheetView::paintEvent(QPaintEvent*) {
         p.setClipRect(pane.rect);
         const QPointF origin(columnLeft(pane.range.firstCol), rowTop(pane.range.firstRow));
         renderer_.paint(p, *sheet_, *geometry_, pane.range, origin, scale_, grid);
+        // The selection, when it is more than the active cell, is tinted.
+        const xls::CellRange selected = selection();
+        if (hasRangeSelected() && selected.intersects(pane.range)) {
+            p.fillRect(QRectF(QPointF(columnLeft(selected.firstCol), rowTop(selected.firstRow)),
+                              QPointF(columnLeft(selected.lastCol + 1), rowTop(selected.lastRow + 1))),
+                       kSelectionTint);
+        }
         // The active cell's frame, in every pane that shows part of it.
         const xls::CellRange a = areaOf(active_);
         if (a.intersects(pane.range)) {

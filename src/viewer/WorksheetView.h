@@ -37,6 +37,11 @@ public:
 
     xls::CellRef activeCell() const { return active_; }
     void setActiveCell(xls::CellRef cell);
+    // The cells selected: from the anchor (where the selection began) to the active cell, merged
+    // areas taken whole. Shift with a click or a move key extends it; any other move starts anew.
+    xls::CellRange selection() const;
+    // Whether more than the active cell (or its merged area) is selected.
+    bool hasRangeSelected() const { return selection() != areaOf(active_); }
     // The last row and column that hold a value (0 for an empty sheet): Ctrl+End goes there and the
     // vertical scroll range ends with that row at the bottom of the window.
     xls::CellRef lastUsedCell() const { return lastUsed_; }
@@ -112,6 +117,8 @@ private:
     std::unique_ptr<SheetGeometry> geometry_;
     UserDialogs* dialogs_ = nullptr;
     xls::CellRef active_;
+    xls::CellRef anchor_;
+    bool extending_ = false; // the move under way extends the selection
     xls::CellRef lastUsed_;
     double scale_ = 1.0;
     QLineEdit* editor_ = nullptr;

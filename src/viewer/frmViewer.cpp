@@ -2,16 +2,28 @@
 
 #include "gui/WindowPlacement.h"
 #include "logbook/LogbookFlight.h"
+#include "viewer/LogbookPrintDialog.h"
 #include "viewer/WorksheetView.h"
+
+#include "gui/QtUserDialogs.h"
+#include "logbook/LogbookGrid.h"
+#include "summaries/LogbookPrint.h"
+#include "workbook/biff/XlsReader.h"
+#include "workbook/biff/XlsWriter.h"
 #include "workbook/edit/CellEditText.h"
 #include "workbook/model/CellAddress.h"
+#include "workbook/render/LogbookPrinting.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -34,6 +46,23 @@ frmViewer::frmViewer(xls::Workbook book, QString path, QWidget* parent)
     openExternal_->setObjectName(u"actOpenExternal"_s);
     openExternal_->setToolTip(u"Открыть аэротетрадь в табличном редакторе системы"_s);
     connect(openExternal_, &QAction::triggered, this, &frmViewer::openExternallyRequested);
+    print_ = toolbar->addAction(u"Печать…"_s);
+    print_->setObjectName(u"actPrint"_s);
+    print_->setShortcut(QKeySequence::Print);
+    print_->setToolTip(u"Отпечатать страницы аэротетради (Ctrl+P)"_s);
+    connect(print_, &QAction::triggered, this, [this] { printLogbook(false); });
+    savePdf_ = toolbar->addAction(u"Сохранить в PDF…"_s);
+    savePdf_->setObjectName(u"actSavePdf"_s);
+    savePdf_->setToolTip(u"Сохранить страницы аэротетради в файл PDF"_s);
+    connect(savePdf_, &QAction::triggered, this, [this] { printLogbook(true); });
+    askPrinter = [](QPrinter& printer, QWidget* owner) {
+        QPrintDialog dialog(&printer, owner);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    askPdfPath = [](QWidget* owner, const QString& suggested) {
+        return QFileDialog::getSaveFileName(owner, u"Сохранить аэротетрадь в PDF"_s, suggested,
+                                            u"Документ PDF (*.pdf)"_s);
+    };
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -115,6 +144,10 @@ void frmViewer::showLastFlight() {
 void frmViewer::showSheetIndex(int sheetIndex) {
     if (view_->isEditing()) view_->commitEditing();
     view_->setSheet(&book_.sheet(sheetIndex), renderer_);
+    // The logbook's pages are printed from the flight sheet.
+    const bool flights = book_.sheet(sheetIndex).name.compare(kFlightSheet, Qt::CaseInsensitive) == 0;
+    print_->setEnabled(flights);
+    savePdf_->setEnabled(flights);
 }
 
 void frmViewer::showActiveCell() {
@@ -123,6 +156,55 @@ void frmViewer::showActiveCell() {
     const xls::CellRef at = view_->activeCell();
     cellAddress_->setText(xls::cellAddress(at));
     cellContent_->setText(cellEditText(*sheet, at.row, at.col));
+}
+
+void frmViewer::printLogbook(bool toPdf) {
+    const xls::Worksheet* flights = std::as_const(book_).sheet(kFlightSheet);
+    if (!flights) return;
+    if (view_->isEditing() && !view_->commitEditing()) return;
+    const QString title = toPdf ? u"Сохранить аэротетрадь в PDF"_s : u"Печать аэротетради"_s;
+    QtUserDialogs dialogs(this);
+    const QString programDir = QFileInfo(path_).absolutePath();
+    const QString header = printPageHeader(programDir, path_);
+
+    std::optional<std::pair<int, int>> rows;
+    const xls::CellRange selected = view_->selection();
+    if (view_->sheet() == flights && view_->hasRangeSelected() && selected.lastRow >= kFirstEntryRow)
+        rows = std::pair{std::max(selected.firstRow, kFirstEntryRow), selected.lastRow};
+    LogbookPrintDialog choice(monthsWithFlights(*flights), rows, header, toPdf, this);
+    if (choice.exec() != QDialog::Accepted) return;
+    if (choice.header() != header) {
+        // The pilot's header is kept for every later print; the file's name needs no keeping.
+        const QString kept = choice.header() == QFileInfo(path_).fileName() ? QString() : choice.header();
+        if (Status saved = savePrintPageHeader(programDir, kept); !saved)
+            dialogs.tell(title, saved.error().text(), MessageIcon::Exclamation);
+    }
+
+    // The totals are made on a copy, so that the workbook shown stays as it is.
+    auto copy = xls::readWorkbook(xls::writeWorkbook(book_));
+    if (!copy) return dialogs.tell(title, copy.error().text(), MessageIcon::Critical);
+    const auto plan = planLogbookPrint(copy.value(), choice.request());
+    if (!plan) return dialogs.tell(title, plan.error().text(), MessageIcon::Information);
+    const PagedSheetDocument document = logbookDocument(
+        plan.value(), choice.header().isEmpty() ? QFileInfo(path_).fileName() : choice.header());
+    if (toPdf) {
+        const QString pdf = askPdfPath(this, QDir(programDir).filePath(u"Аэротетрадь.pdf"_s));
+        if (pdf.isEmpty()) return;
+        const auto written = writePagedDocumentToPdf(document, pdf);
+        if (!written) return dialogs.tell(title, written.error().text(), MessageIcon::Exclamation);
+        return dialogs.tell(
+            title,
+            u"Аэротетрадь сохранена в файл %1: страниц %2."_s.arg(QDir::toNativeSeparators(pdf))
+                .arg(written.value()),
+            MessageIcon::Information);
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(logbookDocumentTitle());
+    if (!askPrinter(printer, this)) return;
+    const auto printed = printPagedDocument(document, printer);
+    if (!printed) dialogs.tell(title, printed.error().text(), MessageIcon::Exclamation);
 }
 
 void frmViewer::closeForGood() {

@@ -12,6 +12,7 @@
 
 class QAction;
 class QLabel;
+class QPrinter;
 class QLineEdit;
 class QTabBar;
 
@@ -45,6 +46,15 @@ public:
     // Lets the window really close (after the owner decided); a close without it asks the owner.
     void closeForGood();
 
+    // "Печать…" and "Сохранить в PDF…" of Лист1: asks what to print and the page header, then
+    // prints through the printer dialog or saves a PDF file chosen in the file dialog. The
+    // workbook is not changed (the totals are made on a copy).
+    void printLogbook(bool toPdf);
+    // How the printer and the PDF file are asked for (Qt's print and file dialogs); tests answer
+    // them. A printer asked for is set up by the answer; an empty path cancels.
+    std::function<bool(QPrinter& printer, QWidget* parent)> askPrinter;
+    std::function<QString(QWidget* parent, const QString& suggested)> askPdfPath;
+
 signals:
     // The pilot closed the window or chose to open the file elsewhere; the owner runs the decision.
     void closeRequested();
@@ -66,6 +76,8 @@ private:
     QLabel* cellAddress_ = nullptr;
     QLineEdit* cellContent_ = nullptr;
     QAction* openExternal_ = nullptr;
+    QAction* print_ = nullptr;
+    QAction* savePdf_ = nullptr;
     std::vector<int> tabSheets_; // sheet index of each tab (hidden sheets get none)
     bool closing_ = false;
 };

@@ -164,6 +164,22 @@ void tst_CliPrint::twoYearsReadBack() {
     const QImage first(dir.filePath(u"page.png"_s));
     QVERIFY(!first.isNull());
     QVERIFY(first.width() > first.height());
+    // Set SKYLEDGER_KEEP_LOGBOOK_PNG to a path prefix to look at the first page and the one where
+    // the first month's totals stand.
+    const QByteArray keep = qgetenv("SKYLEDGER_KEEP_LOGBOOK_PNG");
+    if (!keep.isEmpty()) {
+        const int totalsPage =
+            static_cast<int>(std::find_if(pages.begin(), pages.end(),
+                                          [](const QString& t) { return t.contains(u"Проверил"_s); }) -
+                             pages.begin() + 1);
+        for (const auto& [page, name] : {std::pair{1, u"-first"_s}, std::pair{totalsPage, u"-totals"_s}}) {
+            QProcess big;
+            big.start(u"pdftoppm"_s,
+                      {u"-png"_s, u"-r"_s, u"90"_s, u"-f"_s, QString::number(page), u"-l"_s,
+                       QString::number(page), u"-singlefile"_s, pdf, QString::fromLocal8Bit(keep) + name});
+            QVERIFY(big.waitForFinished(60000));
+        }
+    }
 }
 
 // Without --period the month of today is printed, closed by its totals and the signature line.
