@@ -307,12 +307,11 @@ void frmGlavnaja::checkLogbook() {
                     if (frmViewer* viewer = logbookViewing().viewer())
                         viewer->sheetView()->setActiveCell(*ref);
                 });
+        window->setCheck([this] {
+            return checkLogbookFile(logbookFilePath(programDir_, state_.LogbookFileName), today());
+        });
     }
-    const auto checked = checkLogbookFile(logbookFilePath(programDir_, state_.LogbookFileName), today());
-    if (checked)
-        window->showReport(checked.value());
-    else
-        window->showFailure(checked.error().text());
+    window->runCheck();
     window->show();
     window->raise();
     window->activateWindow();

@@ -32,7 +32,7 @@ QTableWidgetItem* item(const QString& text) {
 }
 
 // A window of a summary line, a table and a close button, sized for the table's text.
-QVBoxLayout* frame(QDialog* dialog, QLabel*& summary, QTableWidget* table) {
+QDialogButtonBox* frame(QDialog* dialog, QLabel*& summary, QTableWidget* table) {
     auto* layout = new QVBoxLayout(dialog);
     summary = new QLabel(dialog);
     summary->setWordWrap(true);
@@ -42,7 +42,7 @@ QVBoxLayout* frame(QDialog* dialog, QLabel*& summary, QTableWidget* table) {
     buttons->button(QDialogButtonBox::Close)->setText(u"Закрыть"_s);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    return layout;
+    return buttons;
 }
 
 void fitColumns(QTableWidget* table) {
@@ -60,12 +60,33 @@ LogbookCheckWindow::LogbookCheckWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(u"Проверка аэротетради"_s);
     table_ = makeTable(this, {u"Лист"_s, u"Ячейка"_s, u"Что не так"_s});
     table_->setObjectName(u"lstProblems"_s);
-    frame(this, summary_, table_);
+    QDialogButtonBox* buttons = frame(this, summary_, table_);
+    recheck_ = buttons->addButton(u"Проверить снова"_s, QDialogButtonBox::ActionRole);
+    recheck_->setObjectName(u"cmdRecheck"_s);
+    recheck_->setVisible(false);
+    connect(recheck_, &QPushButton::clicked, this, &LogbookCheckWindow::runCheck);
     connect(table_, &QTableWidget::itemActivated, this, [this](QTableWidgetItem* chosen) {
         const int row = chosen->row();
         emit cellChosen(table_->item(row, 0)->text(), table_->item(row, 1)->text());
     });
     resizeWithinScreen(this, QSize(760, 420));
+}
+
+void LogbookCheckWindow::setCheck(Check check) {
+    check_ = std::move(check);
+    recheck_->setVisible(bool(check_));
+}
+
+void LogbookCheckWindow::runCheck() {
+    if (!check_) return;
+    table_->setRowCount(0);
+    summary_->setText(u"Проверка..."_s);
+    summary_->repaint();
+    const auto checked = check_();
+    if (checked)
+        showReport(checked.value());
+    else
+        showFailure(checked.error().text());
 }
 
 void LogbookCheckWindow::showReport(const LogbookCheckReport& report) {

@@ -5,7 +5,10 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
+class QPushButton;
 class QTableWidget;
 
 namespace skyledger {
@@ -15,7 +18,14 @@ namespace skyledger {
 class LogbookCheckWindow : public QDialog {
     Q_OBJECT
 public:
+    using Check = std::function<Result<LogbookCheckReport>()>;
+
     explicit LogbookCheckWindow(QWidget* parent = nullptr);
+    // What "Проверить снова" runs (the button is there once it is set).
+    void setCheck(Check check);
+    // Runs the check afresh: the last list goes first, so that a run that fails, or finds the
+    // logbook changed, never leaves the old problems in view.
+    void runCheck();
     // Shows a check's result, or the reason the logbook could not be read.
     void showReport(const LogbookCheckReport& report);
     void showFailure(const QString& message);
@@ -25,8 +35,10 @@ signals:
     void cellChosen(const QString& sheet, const QString& cell);
 
 private:
+    Check check_;
     QLabel* summary_ = nullptr;
     QTableWidget* table_ = nullptr;
+    QPushButton* recheck_ = nullptr;
 };
 
 // "Допуски": every qualification rule with its last matching flight, the date it is valid until

@@ -125,6 +125,13 @@ frmSquadron::frmSquadron(UserDialogs& dialogs, QWidget* parent) : QDialog(parent
     layout->addWidget(lblFailed);
     layout->addWidget(buttons);
 
+    // A table of another folder or period would be read as this one's.
+    connect(txtFolder, &QLineEdit::textChanged, this, &frmSquadron::clearSummary);
+    for (QLineEdit* date : {txtC, txtPo})
+        connect(date, &QLineEdit::textChanged, this, &frmSquadron::clearSummary);
+    for (QRadioButton* option : {optCurMonth, optLastMonth, optCurYear, optLastYear, optPeriod})
+        connect(option, &QRadioButton::toggled, this, &frmSquadron::clearSummary);
+
     connect(cmdFolder, &QPushButton::clicked, this, &frmSquadron::cmdFolder_Click);
     connect(cmdCount, &QPushButton::clicked, this, &frmSquadron::cmdCount_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmSquadron::cmdSave_Click);
@@ -161,7 +168,17 @@ void frmSquadron::cmdFolder_Click() {
     if (!chosen.isEmpty()) setFolder(chosen);
 }
 
+void frmSquadron::clearSummary() {
+    summary_.reset();
+    lstPilots->setRowCount(0);
+    lblFailed->clear();
+    lblFailed->setVisible(false);
+    cmdSave->setEnabled(false);
+}
+
 void frmSquadron::cmdCount_Click() {
+    // A run that fails shows nothing rather than the rows of the one before.
+    clearSummary();
     const QString folder = QDir::fromNativeSeparators(txtFolder->text().trimmed());
     if (folder.isEmpty()) {
         dialogs_.tell(kTitle, u"Выберите папку с аэротетрадями лётчиков."_s, MessageIcon::Exclamation);

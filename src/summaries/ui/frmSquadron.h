@@ -44,6 +44,8 @@ public slots:
 private:
     PeriodChoice periodChoice() const;
     void showSummary(const SquadronSummary& summary);
+    // Takes the last run's rows away: they belong to the folder and the period of that run only.
+    void clearSummary();
 
     UserDialogs& dialogs_;
     std::optional<SquadronSummary> summary_;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,6 +75,31 @@ private slots:
         QCOMPARE(viewer->sheetView()->activeCell().row, 8);
         QCOMPARE(viewer->sheetView()->activeCell().col, 14);
         main.logbookViewing().closeLogbook();
+
+        // Mended elsewhere: "Проверить снова" reads the logbook again and the old problem goes.
+        const QString path = QDir(dir.path()).filePath(u"Skyledger.xls"_s);
+        auto book = xls::loadWorkbook(path);
+        QVERIFY(book);
+        book->sheet(u"Лист1"_s)->setNumber(8, 14, 1);
+        QVERIFY(xls::saveWorkbook(book.value(), path).ok());
+        auto* recheck = window->findChild<QPushButton*>(u"cmdRecheck"_s);
+        QVERIFY(recheck && recheck->isVisible());
+        recheck->click();
+        QCOMPARE(table->rowCount(), 0);
+        auto* summary = window->findChild<QLabel*>();
+        QVERIFY2(summary->text().contains(u"Ошибок не найдено."_s), qPrintable(summary->text()));
+
+        // A logbook that no longer reads: its reason, and no list of an earlier run.
+        writeLogbookWithFault(dir.path());
+        recheck->click();
+        QCOMPARE(table->rowCount(), 1);
+        QFile damaged(path);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("no workbook");
+        damaged.close();
+        recheck->click();
+        QCOMPARE(table->rowCount(), 0);
+        QVERIFY(!summary->text().contains(u"Полётов"_s));
     }
 
     // The qualifications table shows each rule coloured by its state; the main window's line names

@@ -10,6 +10,7 @@
 #include "workbook/biff/XlsSave.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,10 +147,26 @@ void tst_frmSquadron::refusesWhatCannotBeCounted() {
     Folder folder;
     dialogs.records.clear();
     countSeptember(form, folder.dir.path());
+    QCOMPARE(form.table()->rowCount(), 3);
+    // Another period typed: the rows of the last run go, and "Сохранить…" with them.
     child<QLineEdit>(&form, u"txtPo"_s)->setText(u"31.09"_s);
+    QCOMPARE(form.table()->rowCount(), 0);
+    QVERIFY(!child<QPushButton>(&form, u"cmdSave"_s)->isEnabled());
     child<QPushButton>(&form, u"cmdCount"_s)->click();
     QCOMPARE(dialogs.records.size(), 1);
     QVERIFY2(dialogs.records[0].text.contains(u"31.09"_s), qPrintable(dialogs.records[0].text));
+
+    // A run that fails with nothing changed in the window leaves no rows of the run before either.
+    countSeptember(form, folder.dir.path());
+    QCOMPARE(form.table()->rowCount(), 3);
+    for (const QString& name : QDir(folder.dir.path()).entryList({u"*.xls"_s}))
+        QVERIFY(QFile::remove(folder.dir.filePath(name)));
+    dialogs.records.clear();
+    child<QPushButton>(&form, u"cmdCount"_s)->click();
+    QCOMPARE(dialogs.records.size(), 1);
+    QCOMPARE(form.table()->rowCount(), 0);
+    QVERIFY(!form.summary());
+    QVERIFY(!child<QPushButton>(&form, u"cmdSave"_s)->isEnabled());
 }
 
 void tst_frmSquadron::openedFromTheMainMenu() {
