@@ -58,6 +58,59 @@ void writeU16(QByteArray& out, qsizetype at, unsigned value) {
     out[at + 1] = char((value >> 8) & 0xFF);
 }
 
+// A relative reference or area (ptgRefN, ptgAreaN) at `at`, its operand next in `in`, rewritten in
+// `out` as the plain reference or area it stands for in the cell at `row`, `col`: offsets from the
+// cell where flagged relative.
+void relocateReference(ByteReader& in, QByteArray& out, qsizetype at, quint8 token, int row, int col) {
+    const bool area = (token & 0x1F) == 0x0D;
+    quint16 rows[2];
+    quint16 cols[2];
+    if (area) {
+        rows[0] = in.u16();
+        rows[1] = in.u16();
+        cols[0] = in.u16();
+        cols[1] = in.u16();
+    } else {
+        rows[0] = in.u16();
+        cols[0] = in.u16();
+    }
+    const int count = area ? 2 : 1;
+    for (int i = 0; i < count; ++i) {
+        const bool colRelative = cols[i] & 0x4000;
+        const bool rowRelative = cols[i] & 0x8000;
+        if (rowRelative) rows[i] = quint16((row + qint16(rows[i])) & 0xFFFF);
+        if (colRelative) cols[i] = quint16((cols[i] & 0xC000) | ((col + qint8(cols[i] & 0xFF)) & 0xFF));
+    }
+    out[at] = char((token & 0x60) | (area ? 0x05 : 0x04));
+    if (area) {
+        writeU16(out, at + 1, rows[0]);
+        writeU16(out, at + 3, rows[1]);
+        writeU16(out, at + 5, cols[0]);
+        writeU16(out, at + 7, cols[1]);
+    } else {
+        writeU16(out, at + 1, rows[0]);
+        writeU16(out, at + 3, cols[0]);
+    }
+}
+
+// A 3-d reference or area, its operand next in `in`: whether it is absolute, and so kept as it is
+// (relative ones are not rewritten here).
+bool isAbsolute3d(ByteReader& in, quint8 token) {
+    const bool area = (token & 0x1F) == 0x1B;
+    in.u16();
+    quint16 colFields[2];
+    if (area) {
+        in.u16();
+        in.u16();
+        colFields[0] = in.u16();
+        colFields[1] = in.u16();
+    } else {
+        in.u16();
+        colFields[0] = colFields[1] = in.u16();
+    }
+    return !((colFields[0] | colFields[1]) & 0xC000);
+}
+
 } // namespace
 
 std::optional<QByteArray> expandSharedFormula(QByteArrayView sharedTokens, int row, int col) {
@@ -67,75 +120,26 @@ std::optional<QByteArray> expandSharedFormula(QByteArrayView sharedTokens, int r
         while (!in.atEnd()) {
             const qsizetype at = in.pos();
             const quint8 token = in.u8();
+            const quint8 operand = token & 0x1F;
             if (token == 0x17) { // string constant
                 const quint8 count = in.u8();
                 const quint8 options = in.u8();
                 in.skip(qsizetype(count) * ((options & 1) ? 2 : 1));
-                continue;
-            }
-            if (token == 0x19) { // attribute
+            } else if (token == 0x19) { // attribute
                 const quint8 options = in.u8();
                 const quint16 data = in.u16();
                 if (options & 0x04) in.skip((qsizetype(data) + 1) * 2);
-                continue;
-            }
-            if (token >= 0x20 && ((token & 0x1F) == 0x0C || (token & 0x1F) == 0x0D)) {
-                // Relative reference or area: offsets from the cell where flagged relative.
-                const bool area = (token & 0x1F) == 0x0D;
-                const int refs = 1;
-                quint16 rows[2];
-                quint16 cols[2];
-                if (area) {
-                    rows[0] = in.u16();
-                    rows[1] = in.u16();
-                    cols[0] = in.u16();
-                    cols[1] = in.u16();
-                } else {
-                    rows[0] = in.u16();
-                    cols[0] = in.u16();
-                }
-                const int count = area ? 2 : refs;
-                for (int i = 0; i < count; ++i) {
-                    const bool colRelative = cols[i] & 0x4000;
-                    const bool rowRelative = cols[i] & 0x8000;
-                    if (rowRelative) rows[i] = quint16((row + qint16(rows[i])) & 0xFFFF);
-                    if (colRelative)
-                        cols[i] = quint16((cols[i] & 0xC000) | ((col + qint8(cols[i] & 0xFF)) & 0xFF));
-                }
-                out[at] = char((token & 0x60) | (area ? 0x05 : 0x04));
-                if (area) {
-                    writeU16(out, at + 1, rows[0]);
-                    writeU16(out, at + 3, rows[1]);
-                    writeU16(out, at + 5, cols[0]);
-                    writeU16(out, at + 7, cols[1]);
-                } else {
-                    writeU16(out, at + 1, rows[0]);
-                    writeU16(out, at + 3, cols[0]);
-                }
-                continue;
-            }
-            if (token >= 0x20 && ((token & 0x1F) == 0x1A || (token & 0x1F) == 0x1B)) {
-                // 3-d reference or area: absolute ones are kept, relative ones are not rewritten here.
-                const bool area = (token & 0x1F) == 0x1B;
-                in.u16();
-                quint16 colFields[2];
-                if (area) {
-                    in.u16();
-                    in.u16();
-                    colFields[0] = in.u16();
-                    colFields[1] = in.u16();
-                } else {
-                    in.u16();
-                    colFields[0] = colFields[1] = in.u16();
-                }
-                if ((colFields[0] | colFields[1]) & 0xC000) return std::nullopt;
-                continue;
-            }
-            if (token >= 0x20 && ((token & 0x1F) == 0x04 || (token & 0x1F) == 0x05))
+            } else if (token >= 0x20 && (operand == 0x0C || operand == 0x0D)) {
+                relocateReference(in, out, at, token, row, col);
+            } else if (token >= 0x20 && (operand == 0x1A || operand == 0x1B)) {
+                if (!isAbsolute3d(in, token)) return std::nullopt;
+            } else if (token >= 0x20 && (operand == 0x04 || operand == 0x05)) {
                 return std::nullopt; // plain references do not occur in shared formulas; do not guess
-            const int size = fixedOperandSize(token);
-            if (size < 0) return std::nullopt;
-            in.skip(size);
+            } else {
+                const int size = fixedOperandSize(token);
+                if (size < 0) return std::nullopt;
+                in.skip(size);
+            }
         }
     } catch (const BiffError&) {
         return std::nullopt;
