@@ -67,14 +67,19 @@ int runSquadron(CliContext& ctx, const CommandLine& line) {
                        : saveSquadronWorkbook(summary.value(), outPath);
 
     if (ctx.json) {
-        QJsonArray pilots, failed;
+        QJsonArray pilots, failed, duplicates;
         for (const PilotTotals& pilot : summary->pilots)
             pilots.append(pilotJson(pilot));
         for (const SquadronFailure& f : summary->failed)
             failed.append(
                 QJsonObject{{u"file"_s, QDir::toNativeSeparators(f.file)}, {u"message"_s, f.message}});
-        ctx.out << QString::fromUtf8(QJsonDocument(QJsonObject{{u"pilots"_s, pilots}, {u"failed"_s, failed}})
-                                         .toJson(QJsonDocument::Indented));
+        for (const SquadronDuplicate& d : summary->duplicates)
+            duplicates.append(QJsonObject{{u"file"_s, QDir::toNativeSeparators(d.file)},
+                                          {u"same_as"_s, QDir::toNativeSeparators(d.sameAs)}});
+        ctx.out << QString::fromUtf8(
+            QJsonDocument(
+                QJsonObject{{u"pilots"_s, pilots}, {u"failed"_s, failed}, {u"duplicates"_s, duplicates}})
+                .toJson(QJsonDocument::Indented));
     } else {
         QStringList header{squadronPilotCaption()};
         for (const SquadronColumn& column : squadronColumns())
@@ -84,6 +89,9 @@ int runSquadron(CliContext& ctx, const CommandLine& line) {
             ctx.out << figuresLine(pilot.pilot, pilot) << Qt::endl;
         if (!summary->pilots.empty())
             ctx.out << figuresLine(summary->totalsLabel, squadronTotals(summary->pilots)) << Qt::endl;
+        for (const SquadronDuplicate& d : summary->duplicates)
+            ctx.out << QDir::toNativeSeparators(d.file) << u" — тот же файл, что и "_s
+                    << QDir::toNativeSeparators(d.sameAs) << u": учтён один раз."_s << Qt::endl;
         if (saved) ctx.out << u"Сводка записана в "_s << QDir::toNativeSeparators(outPath) << Qt::endl;
     }
     for (const SquadronFailure& f : summary->failed)

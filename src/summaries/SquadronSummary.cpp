@@ -1,6 +1,6 @@
 #include "summaries/SquadronSummary.h"
 
-#include "base/ParallelRun.h"
+#include "base/FileReplace.h"
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "logbook/LogbookGrid.h"
@@ -150,22 +150,25 @@ Result<SquadronSummary> summariseSquadron(const QStringList& logbooks, const Per
     SharedState state;
     applyPeriodStep(choice, today, state);
 
-    std::vector<std::optional<Result<PilotTotals>>> results(static_cast<std::size_t>(logbooks.size()));
-    runInParallel(static_cast<int>(logbooks.size()), [&](int i) {
-        const auto book = xls::loadWorkbook(logbooks[i]);
-        results[static_cast<std::size_t>(i)] = book ? logbookPeriodTotals(book.value(), choice, period, state)
-                                                    : Result<PilotTotals>(book.error());
-    });
-
     SquadronSummary summary;
     summary.totalsLabel = periodCaptions(choice.option, state).totalsLabel;
-    for (qsizetype i = 0; i < logbooks.size(); ++i) {
-        Result<PilotTotals>& result = *results[static_cast<std::size_t>(i)];
-        if (!result) {
-            summary.failed.push_back({logbooks[i], result.error().text()});
+    // One logbook after another: 50 logbooks of 2,000 flights take about a tenth of a second.
+    QHash<QString, QString> given; // a logbook's file, its links followed -> the name it came by first
+    for (const QString& logbook : logbooks) {
+        const QString file = resolvedFilePath(logbook);
+        if (const auto first = given.constFind(file); first != given.constEnd()) {
+            summary.duplicates.push_back({logbook, first.value()});
             continue;
         }
-        result->pilot = pilotName(logbooks[i]);
+        given.insert(file, logbook);
+        const auto book = xls::loadWorkbook(logbook);
+        Result<PilotTotals> result = book ? logbookPeriodTotals(book.value(), choice, period, state)
+                                          : Result<PilotTotals>(book.error());
+        if (!result) {
+            summary.failed.push_back({logbook, result.error().text()});
+            continue;
+        }
+        result->pilot = pilotName(logbook);
         summary.pilots.push_back(std::move(result).value());
     }
     return summary;

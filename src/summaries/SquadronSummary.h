@@ -39,9 +39,17 @@ struct SquadronFailure {
     QString message;
 };
 
+// A logbook given by a second name (a link, another path to the same file): summed once, under
+// the name it came by first.
+struct SquadronDuplicate {
+    QString file;
+    QString sameAs;
+};
+
 struct SquadronSummary {
     std::vector<PilotTotals> pilots; // in the order the logbooks were given
     std::vector<SquadronFailure> failed;
+    std::vector<SquadronDuplicate> duplicates;
     QString totalsLabel; // the label of the last row: "Всего за 2004 год"
 };
 
@@ -83,9 +91,10 @@ std::optional<QString> logbookAtSummaryPath(const QStringList& logbooks, const Q
 Result<PilotTotals> logbookPeriodTotals(const xls::Workbook& book, const PeriodChoice& choice,
                                         const FreePeriod& period, const SharedState& state);
 
-// Reads the logbooks, several at once (one per core), none written, and totals the period in each.
-// Only dates of a free period that cannot be read are an error; a logbook that cannot be read or
-// totalled is listed in `failed` and the others are summed.
+// Reads the logbooks one after another, none written, and totals the period in each. Only dates of
+// a free period that cannot be read are an error; a logbook that cannot be read or totalled is
+// listed in `failed` and the others are summed; a logbook given again by another name (its links
+// followed, it is the same file) is listed in `duplicates` and summed once.
 Result<SquadronSummary> summariseSquadron(const QStringList& logbooks, const PeriodChoice& choice,
                                           const QDate& today);
 

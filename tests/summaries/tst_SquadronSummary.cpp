@@ -182,6 +182,7 @@ class tst_SquadronSummary : public QObject {
 private slots:
     void figuresMatchAnIndependentSumAndTheTotalsRun();
     void damagedLogbooksAreListedAndTheOthersSummed();
+    void aLogbookGivenByTwoNamesIsSummedOnce();
     void writtenWorkbookReadByXlrd();
     void folderAndTheOtherPeriods();
     void badArguments_data();
@@ -224,6 +225,34 @@ void tst_SquadronSummary::figuresMatchAnIndependentSumAndTheTotalsRun() {
         for (int i = 0; i < 9; ++i)
             QCOMPARE(totals.value(row, cols[i]).number, values[i]);
     }
+}
+
+// A link to a pilot's logbook and a second spelling of its path are the same file: summed once,
+// under the name it came by first, and listed as such.
+void tst_SquadronSummary::aLogbookGivenByTwoNamesIsSummedOnce() {
+    Squadron squadron;
+    const QString link = squadron.dir.filePath(u"Петров (ссылка).xls"_s);
+    QVERIFY(QFile::link(squadron.petrov, link));
+    const QString again = squadron.dir.path() + u"/Сидоров/../Петров П.П.xls"_s;
+    const auto summary =
+        summariseSquadron({squadron.petrov, link, squadron.sidorov, again}, september(), kToday);
+    QVERIFY(summary);
+    QVERIFY(summary->failed.empty());
+    QCOMPARE(summary->pilots.size(), std::size_t(2));
+    QCOMPARE(summary->pilots[0].pilot, u"Петров П.П"_s);
+    QCOMPARE(summary->pilots[1].pilot, u"Сидоров"_s);
+    QCOMPARE(summary->duplicates.size(), std::size_t(2));
+    QCOMPARE(summary->duplicates[0].file, link);
+    QCOMPARE(summary->duplicates[0].sameAs, squadron.petrov);
+    QCOMPARE(summary->duplicates[1].file, again);
+    compareFigures(summary->pilots[0], expectedSums(petrovFlights(), QDate(2004, 9, 1), QDate(2004, 9, 30)));
+
+    const QString out = squadron.dir.filePath(u"Сводка.out"_s);
+    const auto run = test::runCli({u"squadron"_s, u"--period"_s, u"range"_s, u"--from"_s, u"01.09.04"_s,
+                                   u"--to"_s, u"30.09.04"_s, u"--out"_s, out, squadron.petrov, link},
+                                  squadron.dir.path(), kToday);
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(u"тот же файл, что и"_s), qPrintable(run.out));
 }
 
 void tst_SquadronSummary::damagedLogbooksAreListedAndTheOthersSummed() {

@@ -235,8 +235,13 @@ void frmSquadron::showSummary(const SquadronSummary& summary) {
     QStringList failed;
     for (const SquadronFailure& f : summary.failed)
         failed << u"%1: %2"_s.arg(QFileInfo(f.file).fileName(), f.message);
-    lblFailed->setText(failed.isEmpty() ? QString() : u"Не прочитаны:\n"_s + failed.join(u'\n'));
-    lblFailed->setVisible(!failed.isEmpty());
+    QStringList notes;
+    if (!failed.isEmpty()) notes << u"Не прочитаны:\n"_s + failed.join(u'\n');
+    for (const SquadronDuplicate& d : summary.duplicates)
+        notes << u"%1 — тот же файл, что и %2: учтён один раз."_s.arg(QFileInfo(d.file).fileName(),
+                                                                      QFileInfo(d.sameAs).fileName());
+    lblFailed->setText(notes.join(u'\n'));
+    lblFailed->setVisible(!notes.isEmpty());
     cmdSave->setEnabled(!summary.pilots.empty());
 }
 
