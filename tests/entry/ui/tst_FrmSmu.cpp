@@ -515,6 +515,12 @@ private slots:
         child<QLabel>(u"lblOgid"_s)->show();
         QTest::qWait(200);
         QVERIFY(form->grab().save(path));
+        // And with an input changed after it: the results greyed until the next "Считать".
+        type(u"txtBal"_s, u"9"_s);
+        QTest::qWait(100);
+        QString stale = path;
+        stale.insert(stale.lastIndexOf(u'.'), u"-stale"_s);
+        QVERIFY(form->grab().save(stale));
     }
 };
 

@@ -102,6 +102,22 @@ private slots:
         QVERIFY(!summary->text().contains(u"Полётов"_s));
     }
 
+    // With SKYLEDGER_SCREENSHOT set, a picture of the check window listing a problem.
+    void screenshot() {
+        const QString target = qEnvironmentVariable("SKYLEDGER_SCREENSHOT");
+        if (target.isEmpty()) QSKIP("SKYLEDGER_SCREENSHOT not set");
+        QTemporaryDir dir;
+        writeLogbookWithFault(dir.path());
+        SharedState state;
+        WindowRegistry windows;
+        frmGlavnaja main(state, windows, dir.path());
+        main.findChild<QAction*>(u"mnuCheckBookItem"_s)->trigger();
+        auto* window = main.findChild<LogbookCheckWindow*>();
+        QVERIFY(window && QTest::qWaitForWindowExposed(window));
+        QTest::qWait(200);
+        QVERIFY(window->grab().save(target));
+    }
+
     // The qualifications table shows each rule coloured by its state; the main window's line names
     // a lapsed one first, else the nearest expiry.
     void currencyTableAndStatusLine() {

@@ -1,8 +1,10 @@
 // The totals of a year of 300 hours read whole everywhere the logbook is shown: as our renderer
 // paints them on the screen, in the PDF our print makes, and in LibreOffice's PDF of the file.
+#include "base/UserDialogs.h"
 #include "support/CliRunner.h"
 #include "support/IndependentReaders.h"
 #include "support/TotalsFixture.h"
+#include "viewer/LogbookViewing.h"
 #include "workbook/biff/XlsReader.h"
 #include "workbook/model/CellAddress.h"
 #include "workbook/model/Workbook.h"
@@ -153,6 +155,21 @@ private slots:
         painter.end();
         const QStringList faults = unreadable(screen.texts());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u", "_s)));
+    }
+
+    // With SKYLEDGER_SCREENSHOT set, a picture of the year's totals in the viewer.
+    void screenshot() {
+        const QString target = qEnvironmentVariable("SKYLEDGER_SCREENSHOT");
+        if (target.isEmpty()) QSKIP("SKYLEDGER_SCREENSHOT not set");
+        ScriptedDialogs dialogs;
+        LogbookViewing viewing(dialogs);
+        QVERIFY(viewing.showLogbook(dir.path(), u"Лист4"_s));
+        frmViewer* viewer = viewing.viewer();
+        viewer->resize(1180, 520);
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        QTest::qWait(200);
+        QVERIFY(viewer->grab().save(target));
+        viewing.closeLogbook();
     }
 
     void ourPdf() {
