@@ -1,3 +1,4 @@
+#include "logbook/BackupRestore.h"
 #include "support/CliRunner.h"
 #include "support/IndependentReaders.h"
 #include "support/LogbookFixture.h"
@@ -179,6 +180,9 @@ private slots:
         QCOMPARE(flights.at(2).toObject()[u"first_row"_s].toInt(), 15);
         QCOMPARE(flights.at(2).toObject()[u"caption_row"_s].toInt(), 13);
         QCOMPARE(flights.at(2).toObject()[u"line"_s].toInt(), 5);
+        // What undoing the import would take away, as the entry form's undo asks about it: the
+        // month caption between the flights is none of them.
+        QCOMPARE(flightsOfLastWrite(logbook), u"3 полёта с 24.09.04 по 02.10.04, Лист1, строки 9–16"_s);
     }
 
     // A logbook that LibreOffice has edited and saved keeps every edit through a recording.
