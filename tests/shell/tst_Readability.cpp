@@ -24,6 +24,7 @@
 #include "viewer/frmViewer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -116,6 +117,11 @@ class tst_Readability : public QObject {
                                 .arg(window->height())
                                 .arg(least.width())
                                 .arg(least.height())));
+        // With SKYLEDGER_SCREENSHOT_DIR set (under a virtual display), a picture of each window at each
+        // font size goes there to be looked at.
+        if (const QString shots = qEnvironmentVariable("SKYLEDGER_SCREENSHOT_DIR"); !shots.isEmpty())
+            window->grab().save(QDir(shots).filePath(
+                QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u".png"_s));
         // Every button and tab lies inside the window.
         for (QWidget* w : window->findChildren<QWidget*>()) {
             if (!w->isVisibleTo(window) || !(qobject_cast<QAbstractButton*>(w) || qobject_cast<QTabBar*>(w)))

@@ -561,13 +561,13 @@ void tst_Viewer::screenshot() {
     // Set SKYLEDGER_SCREENSHOT to a PNG path to look at the viewer with a logbook of a few flights.
     const QString target = qEnvironmentVariable("SKYLEDGER_SCREENSHOT");
     if (target.isEmpty()) QSKIP("SKYLEDGER_SCREENSHOT not set");
-    makeProgramDir(12);
+    makeProgramDir(40);
     ScriptedDialogs dialogs;
     LogbookViewing viewing(dialogs, testFiles());
     QVERIFY(viewing.showLogbook(dir_.path(), u"Лист1"_s));
     frmViewer* viewer = viewing.viewer();
     viewer->resize(1180, 640);
-    viewer->sheetView()->setActiveCell({8, 19});
+    viewer->showLastFlight(); // as it opens: the flight written last, those before it above
     QVERIFY(QTest::qWaitForWindowExposed(viewer));
     QVERIFY(viewer->grab().save(target));
 }
