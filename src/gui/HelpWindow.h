@@ -39,6 +39,7 @@ inline constexpr int kHelpCheckTopic = 35;
 inline constexpr int kHelpCurrencyTopic = 36;
 inline constexpr int kHelpBackupsTopic = 37;
 inline constexpr int kHelpImportTopic = 38;
+inline constexpr int kHelpPrintingTopic = 39;
 
 // The help command of the main window, the flight-entry form and the summaries form: opens (or
 // brings forward) the help window of `parent` at `topic`. A missing Help folder or page is told

@@ -1,5 +1,6 @@
 #include "viewer/frmViewer.h"
 
+#include "gui/HelpWindow.h"
 #include "gui/WindowPlacement.h"
 #include "logbook/LogbookFlight.h"
 #include "viewer/LogbookPrintDialog.h"
@@ -172,6 +173,7 @@ void frmViewer::printLogbook(bool toPdf) {
     if (view_->sheet() == flights && view_->hasRangeSelected() && selected.lastRow >= kFirstEntryRow)
         rows = std::pair{std::max(selected.firstRow, kFirstEntryRow), selected.lastRow};
     LogbookPrintDialog choice(monthsWithFlights(*flights), rows, header, toPdf, this);
+    addHelpKey(&choice, programDir, kHelpPrintingTopic);
     if (choice.exec() != QDialog::Accepted) return;
     if (choice.header() != header) {
         // The pilot's header is kept for every later print; the file's name needs no keeping.

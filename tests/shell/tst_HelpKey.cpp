@@ -152,6 +152,26 @@ private slots:
         QCOMPARE(page, u"backups.html"_s);
     }
 
+    void printChoice() {
+        SharedState state;
+        WindowRegistry windows;
+        frmGlavnaja main(state, windows, dir.path());
+        main.show();
+        main.viewFlights();
+        frmViewer* viewer = main.logbookViewing().viewer();
+        QVERIFY(viewer);
+        ModalCatcher catcher;
+        QString page;
+        catcher.arm([&page](QWidget* box) {
+            page = pressF1(box);
+            qobject_cast<QDialog*>(box)->reject();
+        });
+        viewer->findChild<QAction*>(u"actPrint"_s)->trigger();
+        QVERIFY(catcher.seen);
+        QCOMPARE(page, u"printing.html"_s);
+        main.logbookViewing().closeLogbook();
+    }
+
     void helpWindowLeadsToTheContents() {
         QWidget form;
         HelpWindow* help = showHelpTopic(&form, dir.path(), kHelpEntryTopic);
