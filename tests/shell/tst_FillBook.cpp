@@ -8,9 +8,15 @@
 #include "support/ReferenceFixture.h"
 
 #include "entry/FlightEntry.h"
+#include "logbook/LogbookFlight.h"
+#include "support/GeneratedLogbook.h"
 #include "support/TestPaths.h"
+#include "viewer/WorksheetView.h"
 #include "viewer/frmExcel.h"
 #include "viewer/frmViewer.h"
+#include "workbook/biff/XlsReader.h"
+#include "workbook/biff/XlsSave.h"
+#include "workbook/edit/CellEditing.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +87,49 @@ private slots:
         QVERIFY(w->isVisible());
         QTRY_VERIFY(!w->entryForm());
         windows.unloadAllExcept(nullptr);
+    }
+
+    // "Просмотр" after a recording opens the daily records at the flight just recorded, far below
+    // the first page of a logbook of years.
+    void viewerOpensAtTheFlightJustRecorded() {
+        QTemporaryDir big;
+        QVERIFY(big.isValid());
+        QCOMPARE(test::buildSampleReferenceDatabase(big.path()), QString());
+        QVERIFY(xls::saveWorkbook(test::monthlyLogbook(400), big.filePath(u"Skyledger.xls"_s)).ok());
+        SharedState bigState;
+        WindowRegistry windows;
+        auto* w = new frmGlavnaja(bigState, windows, big.path());
+        w->show();
+        ModalCatcher catcher;
+        answerYesNo(catcher, true); // flown today
+        w->findChild<QAction*>(u"mnuFillBookItem"_s)->trigger();
+        FrmSmu* entry = w->entryForm();
+        QVERIFY(entry && entry->isVisible());
+        EntryForm typed = entry->entryForm();
+        for (const auto& field :
+             {u"cboTyp=Л-39"_s, u"txtTpolChas=1"_s, u"txtTpolMin=05"_s, u"txtHpol=1500"_s, u"txtPol=1"_s,
+              u"txtUpr=5"_s, u"optDSMU=1"_s, u"optForward=1"_s, u"optPrivate=1"_s})
+            QVERIFY(enterField(typed, bigState, field.section(u'=', 0, 0), field.section(u'=', 1)).isEmpty());
+        entry->setEntryForm(typed);
+        entry->findChild<QPushButton*>(u"cmdOK"_s)->click();
+        auto* write = entry->findChild<QPushButton*>(u"cmdWrite"_s);
+        QVERIFY(write->isEnabled());
+        write->click();
+        const auto recorded = xls::loadWorkbook(big.filePath(u"Skyledger.xls"_s));
+        QVERIFY(recorded.ok());
+        const std::optional<int> row = lastFlightRow(*recorded->sheet(u"Лист1"_s));
+        QVERIFY(row && *row > 800);
+        QCOMPARE(xls::displayText(*recorded->sheet(u"Лист1"_s), *row, 1), u"Л-39"_s);
+
+        entry->findChild<QPushButton*>(u"cmdShow"_s)->click();
+        frmViewer* viewer = w->logbookViewing().viewer();
+        QVERIFY(viewer && viewer->isVisible());
+        WorksheetView* view = viewer->sheetView();
+        QCOMPARE(view->activeCell(), (xls::CellRef{*row, 0}));
+        QVERIFY(view->viewport()->rect().contains(view->cellRect({*row, 0})));
+        w->logbookViewing().excelWindow()->findChild<QPushButton*>(u"cmdCloseExcel"_s)->click();
+        entry->findChild<QPushButton*>(u"cmdQuit"_s)->click();
+        delete w;
     }
 
     // "Просмотр" from the entry form, then closing the viewer: the entry form comes back with
