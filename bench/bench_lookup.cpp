@@ -43,7 +43,7 @@ void BM_LookupCloudTimesWithOpen(benchmark::State& st) {
     s.MaxAltitude = 3000;
     s.FlightTime = 3600;
     for (auto _ : st) {
-        lookupCloudTimes(s, tables);
+        if (!lookupCloudTimes(s, tables)) st.SkipWithError("the lookup failed");
         benchmark::DoNotOptimize(s.TimeInClouds);
     }
 }

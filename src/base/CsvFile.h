@@ -25,6 +25,6 @@ Result<QList<CsvRecord>> parseCsv(const QString& text, const QString& file, QCha
 
 // A CSV file's bytes as spreadsheet programs save them: UTF-8 (with or without its mark), fields
 // separated by commas, or by semicolons when the first line has semicolons and no comma.
-Result<QList<CsvRecord>> readCsvBytes(QByteArray bytes, const QString& file, qsizetype stopAfter = -1);
+Result<QList<CsvRecord>> readCsvBytes(QByteArray bytes, const QString& name, qsizetype stopAfter = -1);
 
 } // namespace skyledger

@@ -23,7 +23,7 @@ struct Error {
 };
 
 // A value or the error that prevented it; the one way core functions report failure.
-template <typename T> class Result {
+template <typename T> class [[nodiscard]] Result {
 public:
     Result(T value) : value_(std::move(value)) {}
     Result(Error error) : error_(std::move(error)) {}
@@ -43,7 +43,7 @@ private:
 };
 
 // Success or an error, for operations without a value.
-class Status {
+class [[nodiscard]] Status {
 public:
     Status() = default;
     Status(Error error) : error_(std::move(error)), failed_(true) {}

@@ -31,7 +31,7 @@ int runTables(CliContext& ctx, const CommandLine& line) {
     const QStringList args = line.arguments();
     if (args[0] != u"import" && args[0] != u"export")
         return line.refuseArguments(ctx, u"Нужно: tables import ПАПКА или tables export ПАПКА"_s);
-    const QString dir = args[1];
+    const QString& dir = args[1];
     const QString db = QDir::toNativeSeparators(
         QDir(ctx.programDir).filePath(QString::fromUtf16(ReferenceDatabaseFileName)));
     if (args[0] == u"export") {

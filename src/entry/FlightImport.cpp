@@ -1,5 +1,6 @@
 #include "entry/FlightImport.h"
 
+#include "base/BoundedFile.h"
 #include "base/CsvFile.h"
 #include "base/DateText.h"
 #include "base/Progress.h"
@@ -13,7 +14,6 @@
 #include "workbook/model/Workbook.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -27,26 +27,6 @@ namespace skyledger {
 namespace {
 
 const QString kNothingWritten = u" Ничего не записано."_s;
-
-// The bytes of the CSV file, read only from a regular file within the size bound.
-Result<QByteArray> readImportFile(const QString& path) {
-    const QFileInfo info(path);
-    const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        return Error{u"Файл «"_s + shown + u"» не читается."_s + kNothingWritten, {}};
-    if (info.size() > kMaxImportFileBytes)
-        return Error{u"Файл «"_s + shown + u"» занимает "_s + QString::number(info.size() / (1024 * 1024)) +
-                         u" МБ: столько полётов на лист аэротетради не поместится (файл полётов не бывает "_s
-                         u"больше "_s +
-                         QString::number(kMaxImportFileBytes / (1024 * 1024)) + u" МБ)."_s + kNothingWritten,
-                     {}};
-    // One byte more than the bound shows a file that grew since it was measured.
-    QByteArray bytes = file.read(kMaxImportFileBytes + 1);
-    if (bytes.size() > kMaxImportFileBytes)
-        return Error{u"Файл «"_s + shown + u"» растёт, пока читается."_s + kNothingWritten, {}};
-    return bytes;
-}
 
 // Why a column header cannot be used, or an empty text: the entry form's fields and options by
 // their control names, each once.
@@ -107,8 +87,8 @@ Result<QList<ImportedFlight>> importFlights(const FlightImportRequest& request) 
     const auto lineError = [&](int line, const QString& why) {
         return Error{u"Файл «"_s + csvName + u"», строка "_s + QString::number(line) + u": "_s + why, {}};
     };
-    auto bytes = readImportFile(request.csvPath);
-    if (!bytes) return bytes.error();
+    auto bytes = readBoundedFile(request.csvPath, kMaxImportFileBytes);
+    if (!bytes) return Error{bytes.error().message + kNothingWritten, bytes.error().detail};
 
     // One write from the load to the save: no other writer in between, the file checked unchanged.
     const QString shownLogbook = QDir::toNativeSeparators(request.logbookPath);

@@ -9,7 +9,7 @@
 
 namespace skyledger {
 
-// A file of past flights larger than this holds more flights than a flight sheet takes (32,767
+// A file of past flights larger than this holds more flights than a flight sheet takes (32,764
 // blocks of two rows, a line of a few hundred bytes each at the most) and is refused unread.
 inline constexpr qint64 kMaxImportFileBytes = 16 * 1024 * 1024;
 

@@ -74,7 +74,7 @@ public:
     const QString& path() const { return path_; }
 
     // The clock that names the copies (tests set their own).
-    static void setClock(std::function<QDateTime()> clock);
+    static void setClock(std::function<QDateTime()> now);
 
 private:
     LogbookWrite(QString path, std::optional<FileWriteLock> lock, std::optional<Error> unwritable);

@@ -17,7 +17,7 @@ public:
     MemoryReferenceTables(QMap<QString, TableRecords> views, QList<QPair<int, QString>> exercises = {})
         : views_(std::move(views)), exercises_(std::move(exercises)) {}
 
-    void setView(const QString& name, TableRecords records) { views_.insert(name, std::move(records)); }
+    void setView(const QString& name, const TableRecords& records) { views_.insert(name, records); }
     void addExercise(int exercise, const QString& description) { exercises_.append({exercise, description}); }
 
     Result<TableRecords> records(const QString& queryName) override;

@@ -93,6 +93,7 @@ private slots:
 
         QRandomGenerator random(20261217);
         std::vector<qsizetype> positions;
+        positions.reserve(150 + 60);
         for (int i = 0; i < 150; ++i)
             positions.push_back(qsizetype(random.bounded(quint32(original.size()))));
         for (int i = 0; i < 60; ++i)

@@ -110,15 +110,15 @@ private slots:
     void inputRefused_data() {
         QTest::addColumn<QString>("csv");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing") << u"missing.csv"_s << u"не читается"_s;
-        QTest::newRow("folder") << u"folder"_s << u"не читается"_s;
+        QTest::newRow("missing") << u"missing.csv"_s << u"нет."_s;
+        QTest::newRow("folder") << u"folder"_s << u"папка"_s;
 #ifdef Q_OS_WIN
-        QTest::newRow("device") << u"NUL"_s << u"не читается"_s;
+        QTest::newRow("device") << u"NUL"_s << u"не обычный файл"_s;
 #else
-        QTest::newRow("device") << u"/dev/zero"_s << u"не читается"_s;
-        QTest::newRow("fifo") << u"fifo"_s << u"не читается"_s;
+        QTest::newRow("device") << u"/dev/zero"_s << u"не обычный файл"_s;
+        QTest::newRow("fifo") << u"fifo"_s << u"не обычный файл"_s;
 #endif
-        QTest::newRow("beyond the bound") << u"huge.csv"_s << u"МБ: столько полётов на лист"_s;
+        QTest::newRow("beyond the bound") << u"huge.csv"_s << u"слишком велик: допустимо не больше 16 МБ"_s;
         QTest::newRow("empty") << u"empty.csv"_s << u"пуст"_s;
         QTest::newRow("unknown column") << u"columns.csv"_s << u"строка 1: Столбец «txtНет»"_s;
     }

@@ -205,7 +205,7 @@ private slots:
         const QStringList kinds{u"record"_s, u"import"_s, u"totals"_s, u"restore"_s};
         int killed = 0, finished = 0;
         for (int run = 0; run < 240; ++run) {
-            const QString kind = kinds[run % kinds.size()];
+            const QString& kind = kinds[run % kinds.size()];
             Writer w = writer(kind);
             QThread::msleep(QRandomGenerator::global()->bounded(kind == u"totals" ? 250 : 120));
             if (w.process->state() != QProcess::NotRunning) {

@@ -22,7 +22,8 @@ xls::Workbook generatedLogbook(int flights) {
     for (int i = 0; i < flights; ++i) {
         const int r = 8 + 2 * i;
         xls::copyAndPaste(sheet, xls::CellRange(r, 0, r + 1, 20), xls::CellRef{r + 2, 0});
-        sheet.setNumber(r, 0, 38254 + i / 3);
+        const int day = 38254 + i / 3; // three flights a day
+        sheet.setNumber(r, 0, day);
         sheet.setText(r, 1, u"Л-39"_s);
         sheet.setText(r, 2, i % 4 ? u"Д"_s : u"Н"_s);
         sheet.setText(r, 3, u"П"_s);

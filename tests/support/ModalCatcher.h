@@ -14,13 +14,13 @@ public:
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
 
-    void arm(std::function<void(QWidget*)> act = {}) {
+    void arm(const std::function<void(QWidget*)>& act = {}) {
         seen = false;
         QTimer::singleShot(0, [this, act] { poll(act, 200); });
     }
 
 private:
-    void poll(std::function<void(QWidget*)> act, int triesLeft) {
+    void poll(const std::function<void(QWidget*)>& act, int triesLeft) {
         QWidget* box = QApplication::activeModalWidget();
         if (!box) {
             if (triesLeft > 0) QTimer::singleShot(10, [this, act, triesLeft] { poll(act, triesLeft - 1); });

@@ -141,6 +141,7 @@ private slots:
         const QByteArray bytes = writeWorkbook(book);
         QVERIFY(bytes.size() > 3 * 1024 * 1024);
 
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the caller's own copy is the point.
         const QByteArray kept = bytes;
         const Result<Workbook> fromKept = readWorkbook(kept);
         QVERIFY(fromKept.ok());

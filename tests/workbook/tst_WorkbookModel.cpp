@@ -144,6 +144,7 @@ private slots:
             };
             MergeIndex one, all;
             std::vector<CellRange> batch;
+            batch.reserve(400);
             for (int i = 0; i < 400; ++i)
                 batch.push_back(randomArea());
             std::vector<size_t> refusedByPlain;
@@ -155,6 +156,7 @@ private slots:
             QCOMPARE(all.addAll(batch), refusedByPlain);
             // A second batch onto a filled index: existing areas win over new ones.
             std::vector<CellRange> more;
+            more.reserve(100);
             for (int i = 0; i < 100; ++i)
                 more.push_back(randomArea());
             std::vector<size_t> refusedMore;

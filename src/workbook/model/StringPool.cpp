@@ -15,7 +15,7 @@ quint32 StringPool::add(const QString& text, std::vector<TextRun> runs) {
     if (runs.empty()) return intern(text);
     const auto id = static_cast<quint32>(texts_.size());
     texts_.push_back(text);
-    runs_.insert(id, std::move(runs));
+    runs_.emplace(id, std::move(runs));
     return id;
 }
 
