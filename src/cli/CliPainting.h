@@ -3,6 +3,7 @@
 #include "base/Result.h"
 #include "workbook/model/CellAddress.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +28,8 @@ struct CliPainting {
     std::function<Status(const xls::Worksheet& sheet, const xls::CellRange& range, const QString& pdfPath,
                          const QString& title)>
         writeRangeToPdf;
-    std::function<Status(const YearHours& hours, const QString& path)> writeHoursChart;
+    // The chart of a year's hours; `today` ends the complex-weather line of the current year.
+    std::function<Status(const YearHours& hours, const QDate& today, const QString& path)> writeHoursChart;
     // The printed logbook's pages with `header` on top into a PDF file; the number of pages.
     std::function<Result<int>(const LogbookPrintPlan& plan, const QString& header, const QString& pdfPath)>
         writeLogbookPdf;

@@ -51,7 +51,7 @@ int runChart(CliContext& ctx, const CommandLine& line) {
                 << Qt::endl;
         return ExitRefused;
     }
-    const Status written = cliPainting().writeHoursChart(hours.value(), outPath);
+    const Status written = cliPainting().writeHoursChart(hours.value(), ctx.today, outPath);
     if (!written) {
         ctx.err << written.error().text() << Qt::endl;
         return ExitRefused;

@@ -32,8 +32,8 @@ void installQtPainting() {
     hooks.writeLogbookPdf = [](const LogbookPrintPlan& plan, const QString& header, const QString& pdfPath) {
         return writePagedDocumentToPdf(logbookDocument(plan, header), pdfPath);
     };
-    hooks.writeHoursChart = [](const YearHours& hours, const QString& path) {
-        return writeHoursChart(hoursChartModel(hours), path, chartFont());
+    hooks.writeHoursChart = [](const YearHours& hours, const QDate& today, const QString& path) {
+        return writeHoursChart(hoursChartModel(hours, today), path, chartFont());
     };
 }
 
