@@ -191,7 +191,7 @@ void CellTableWriter::writeRowCells(int r) {
 }
 
 // The run of formatted blanks from column c as one BLANK or MULBLANK; returns the column after it.
-int CellTableWriter::writeBlanks(int r, int c, int count) {
+Q_ALWAYS_INLINE int CellTableWriter::writeBlanks(int r, int c, int count) {
     const std::vector<Cell>& cells = sheet_.rowCells(r);
     int last = c;
     while (last + 1 < count && cells[size_t(last + 1)].exists() &&
@@ -212,7 +212,8 @@ int CellTableWriter::writeBlanks(int r, int c, int count) {
     return last + 1;
 }
 
-void CellTableWriter::writeNumber(int r, int c, quint16 xf, double number) {
+// Written inline in the loop over a row's cells: a logbook has hundreds of thousands of them.
+Q_ALWAYS_INLINE void CellTableWriter::writeNumber(int r, int c, quint16 xf, double number) {
     auto w = cellHead(r, c, xf);
     if (const auto rk = rkEncode(number)) {
         w.u32(*rk);

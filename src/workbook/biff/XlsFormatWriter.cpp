@@ -26,7 +26,9 @@ QByteArray fontRecord(const Font& font) {
 
 } // namespace
 
-FormatTables::FormatTables(const Workbook& book) : book_(book) {
+FormatTables::FormatTables(const Workbook& book)
+    : book_(book), formatCount_(book.formats().size()),
+      styleCount_(std::max<int>(kStyleSlots, int(book.styleFormats.size()))) {
     collectFonts();
     collectNumberFormats();
 }

@@ -24,8 +24,8 @@ public:
     quint16 fontIndex(const Font& font) const { return fontIndex_.value(font, 0); }
     // The XF a cell, column or row of format `id` refers to.
     quint16 cellXf(quint16 id) const {
-        if (id >= book_.formats().size()) id = 0;
-        return quint16(id == 0 ? kStyleSlots : styleCount() + id);
+        if (id >= formatCount_) id = 0;
+        return quint16(id == 0 ? kStyleSlots : styleCount_ + id);
     }
 
     void writeFonts(BiffStreamWriter& out) const;
@@ -40,13 +40,16 @@ private:
     void collectFonts();
     quint16 numberFormatId(const QString& format);
     void collectNumberFormats();
-    int styleCount() const { return std::max<int>(kStyleSlots, int(book_.styleFormats.size())); }
+    int styleCount() const { return styleCount_; }
     static quint16 styleXf(int style) { return quint16(style < kStyleSlots ? style : style + 1); }
     QByteArray xfRecord(const CellFormat& f, bool style, quint16 parentXf, quint8 defaultUsed);
     QByteArray styleXfRecord(int style);
     QByteArray cellXfRecord(quint16 id);
 
     const Workbook& book_;
+    // Counted once: every cell written asks for its XF.
+    const int formatCount_;
+    const int styleCount_;
     std::vector<Font> fonts_;
     QHash<Font, quint16> fontIndex_;
     QHash<QString, quint16> customFormatIds_;
