@@ -44,7 +44,7 @@ QRegularExpression backupNamePattern(const QString& logbookPath) {
     const QFileInfo info(resolvedFilePath(logbookPath));
     return QRegularExpression(
         u"\\A"_s + QRegularExpression::escape(info.completeBaseName() + u'_') +
-        u"(\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-\\d{3})(?:_([a-z]+(?:-\\d+)*))?"_s +
+        u"((\\d{4})-(\\d\\d)-(\\d\\d)_(\\d\\d)-(\\d\\d)-(\\d\\d)-(\\d{3}))(?:_([a-z]+(?:-\\d+)*))?"_s +
         QRegularExpression::escape(u'.' + info.suffix()) + u"\\z"_s);
 }
 
@@ -127,10 +127,13 @@ QList<LogbookBackup> listBackups(const QString& logbookPath) {
     for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::NoSymLinks)) {
         const QRegularExpressionMatch match = pattern.match(file.fileName());
         if (!match.hasMatch()) continue;
-        const QDateTime time = QDateTime::fromString(match.captured(1), kIdFormat);
+        // The id's fields read one by one: a parse by format takes a thousand times as long.
+        const auto field = [&](int n) { return match.capturedView(n).toInt(); };
+        const QDateTime time(QDate(field(2), field(3), field(4)),
+                             QTime(field(5), field(6), field(7), field(8)));
         if (!time.isValid()) continue;
         out.append({match.captured(1), time, file.absoluteFilePath(), file.size(),
-                    WriteReason::fromTag(match.captured(2))});
+                    WriteReason::fromTag(match.captured(9))});
     }
     std::sort(out.begin(), out.end(),
               [](const LogbookBackup& a, const LogbookBackup& b) { return a.id > b.id; });
@@ -177,9 +180,11 @@ Result<QString> keepBackup(const QString& logbookPath, const QByteArray& bytes, 
     const QDir dir(folder);
     QDateTime time = now;
     QString id = time.toString(kIdFormat);
+    // Taken by a copy of any reason, or by anything else under the name.
+    const QString base = QFileInfo(resolvedFilePath(logbookPath)).completeBaseName();
     const auto taken = [&] {
-        const QFileInfo file(dir.filePath(backupFileName(logbookPath, id, before.tag())));
-        return file.exists() || file.isSymLink() || findBackup(logbookPath, id);
+        return !dir.entryList({base + u'_' + id + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System)
+                    .isEmpty();
     };
     while (taken()) {
         time = time.addMSecs(1);
