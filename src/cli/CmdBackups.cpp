@@ -99,19 +99,16 @@ int runUndo(CliContext& ctx, const CommandLine&) {
 } // namespace
 
 Command backupsCommand() {
-    return {u"backups"_s,
-            u"[restore ID]"_s,
-            u"резервные копии аэротетради; вернуть копию"_s,
-            {},
-            {{u"restore ID"_s, u"вернуть копию ID (прежняя аэротетрадь сохраняется копией)"_s}},
-            0,
-            2,
-            {},
-            runBackups};
+    return {.name = u"backups"_s,
+            .synopsis = u"[restore ID]"_s,
+            .summary = u"резервные копии аэротетради; вернуть копию"_s,
+            .arguments = {{u"restore ID"_s, u"вернуть копию ID (прежняя аэротетрадь сохраняется копией)"_s}},
+            .maxArguments = 2,
+            .run = runBackups};
 }
 
 Command undoCommand() {
-    return {u"undo"_s, {}, u"отменить последнюю запись в аэротетрадь"_s, {}, {}, 0, 0, {}, runUndo};
+    return {.name = u"undo"_s, .summary = u"отменить последнюю запись в аэротетрадь"_s, .run = runUndo};
 }
 
 } // namespace skyledger::cli

@@ -42,15 +42,12 @@ int runCalc(CliContext& ctx, const CommandLine& line) {
 } // namespace
 
 Command calcCommand() {
-    return {u"calc"_s,
-            u"ИМЯ=ЗНАЧЕНИЕ ..."_s,
-            u"расчёт СМУ по полям формы"_s,
-            {},
-            {formFieldsArgument()},
-            0,
-            kAnyNumber,
-            {},
-            runCalc};
+    return {.name = u"calc"_s,
+            .synopsis = u"ИМЯ=ЗНАЧЕНИЕ ..."_s,
+            .summary = u"расчёт СМУ по полям формы"_s,
+            .arguments = {formFieldsArgument()},
+            .maxArguments = kAnyNumber,
+            .run = runCalc};
 }
 
 } // namespace skyledger::cli

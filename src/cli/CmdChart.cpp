@@ -100,17 +100,16 @@ int runChart(CliContext& ctx, const CommandLine& line) {
 } // namespace
 
 Command chartCommand() {
-    return {u"chart"_s,
-            u"--year ГГГГ --out ФАЙЛ.png|ФАЙЛ.pdf"_s,
-            u"налёт года по месяцам: рисунок и цифры"_s,
-            {QCommandLineOption(u"year"_s, u"год, от %1 до %2"_s.arg(kFirstHoursYear).arg(kLastHoursYear),
-                                u"ГГГГ"_s),
-             QCommandLineOption(u"out"_s, u"файл рисунка: PNG 1280 × 760 или PDF на листе A4"_s, u"ФАЙЛ"_s)},
-            {},
-            0,
-            0,
-            [](const CommandLine&) { return true; },
-            runChart};
+    return {.name = u"chart"_s,
+            .synopsis = u"--year ГГГГ --out ФАЙЛ.png|ФАЙЛ.pdf"_s,
+            .summary = u"налёт года по месяцам: рисунок и цифры"_s,
+            .options = {QCommandLineOption(u"year"_s,
+                                           u"год, от %1 до %2"_s.arg(kFirstHoursYear).arg(kLastHoursYear),
+                                           u"ГГГГ"_s),
+                        QCommandLineOption(u"out"_s, u"файл рисунка: PNG 1280 × 760 или PDF на листе A4"_s,
+                                           u"ФАЙЛ"_s)},
+            .paints = [](const CommandLine&) { return true; },
+            .run = runChart};
 }
 
 } // namespace skyledger::cli

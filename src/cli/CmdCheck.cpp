@@ -83,11 +83,13 @@ int runCurrency(CliContext& ctx, const CommandLine&) {
 } // namespace
 
 Command checkCommand() {
-    return {u"check"_s, {}, u"проверить аэротетрадь: все ошибки с их местом"_s, {}, {}, 0, 0, {}, runCheck};
+    return {
+        .name = u"check"_s, .summary = u"проверить аэротетрадь: все ошибки с их местом"_s, .run = runCheck};
 }
 
 Command currencyCommand() {
-    return {u"currency"_s, {}, u"сроки допусков по правилам Currency.csv"_s, {}, {}, 0, 0, {}, runCurrency};
+    return {
+        .name = u"currency"_s, .summary = u"сроки допусков по правилам Currency.csv"_s, .run = runCurrency};
 }
 
 } // namespace skyledger::cli

@@ -147,16 +147,15 @@ int runDump(CliContext& ctx, const CommandLine& line) {
 } // namespace
 
 Command dumpCommand() {
-    return {
-        u"dump"_s,
-        u"[--file ПУТЬ] ЛИСТ [ДИАПАЗОН]"_s,
-        u"показать ячейки листа"_s,
-        {QCommandLineOption(u"file"_s, u"любая книга .xls вместо аэротетради"_s, u"ПУТЬ"_s)},
-        {{u"ЛИСТ"_s, u"имя листа (Лист1)"_s}, {u"ДИАПАЗОН"_s, u"ячейки, например A1:U17 (без него — все)"_s}},
-        1,
-        2,
-        {},
-        runDump};
+    return {.name = u"dump"_s,
+            .synopsis = u"[--file ПУТЬ] ЛИСТ [ДИАПАЗОН]"_s,
+            .summary = u"показать ячейки листа"_s,
+            .options = {QCommandLineOption(u"file"_s, u"любая книга .xls вместо аэротетради"_s, u"ПУТЬ"_s)},
+            .arguments = {{u"ЛИСТ"_s, u"имя листа (Лист1)"_s},
+                          {u"ДИАПАЗОН"_s, u"ячейки, например A1:U17 (без него — все)"_s}},
+            .minArguments = 1,
+            .maxArguments = 2,
+            .run = runDump};
 }
 
 } // namespace skyledger::cli

@@ -58,7 +58,7 @@ int runEnsure(CliContext& ctx, const CommandLine&) {
 } // namespace
 
 Command ensureCommand() {
-    return {u"ensure"_s, {}, u"создать аэротетрадь, если её нет"_s, {}, {}, 0, 0, {}, runEnsure};
+    return {.name = u"ensure"_s, .summary = u"создать аэротетрадь, если её нет"_s, .run = runEnsure};
 }
 
 } // namespace skyledger::cli

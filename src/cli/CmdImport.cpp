@@ -53,16 +53,15 @@ int runImport(CliContext& ctx, const CommandLine& line) {
 } // namespace
 
 Command importCommand() {
-    return {u"import"_s,
-            u"ФАЙЛ.csv"_s,
-            u"записать полёты из CSV-файла (все или ни одного)"_s,
-            {},
-            {{u"ФАЙЛ.csv"_s,
-              u"первая строка — имена полей формы (cboTyp, txtTpolChas, ...), далее полёт в строке"_s}},
-            1,
-            1,
-            {},
-            runImport};
+    return {.name = u"import"_s,
+            .synopsis = u"ФАЙЛ.csv"_s,
+            .summary = u"записать полёты из CSV-файла (все или ни одного)"_s,
+            .arguments =
+                {{u"ФАЙЛ.csv"_s,
+                  u"первая строка — имена полей формы (cboTyp, txtTpolChas, ...), далее полёт в строке"_s}},
+            .minArguments = 1,
+            .maxArguments = 1,
+            .run = runImport};
 }
 
 } // namespace skyledger::cli

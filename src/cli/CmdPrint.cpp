@@ -87,15 +87,12 @@ Command printCommand() {
                                         u"|all (вся аэротетрадь); по умолчанию current-month"_s,
                                     u"ПЕРИОД"_s);
     options << QCommandLineOption(u"out"_s, u"файл PDF: страницы аэротетради на листах A4"_s, u"ФАЙЛ.pdf"_s);
-    return {u"print"_s,
-            u"[--period ПЕРИОД|all] [--from ДАТА --to ДАТА] --out ФАЙЛ.pdf"_s,
-            u"страницы аэротетради за период в PDF-файл, с итогами месяцев"_s,
-            options,
-            {},
-            0,
-            0,
-            [](const CommandLine&) { return true; },
-            runPrintCommand};
+    return {.name = u"print"_s,
+            .synopsis = u"[--period ПЕРИОД|all] [--from ДАТА --to ДАТА] --out ФАЙЛ.pdf"_s,
+            .summary = u"страницы аэротетради за период в PDF-файл, с итогами месяцев"_s,
+            .options = options,
+            .paints = [](const CommandLine&) { return true; },
+            .run = runPrintCommand};
 }
 
 } // namespace skyledger::cli

@@ -58,15 +58,12 @@ int runRecord(CliContext& ctx, const CommandLine& line) {
 } // namespace
 
 Command recordCommand() {
-    return {u"record"_s,
-            u"ИМЯ=ЗНАЧЕНИЕ ..."_s,
-            u"расчёт и запись полёта в аэротетрадь"_s,
-            {},
-            {formFieldsArgument()},
-            0,
-            kAnyNumber,
-            {},
-            runRecord};
+    return {.name = u"record"_s,
+            .synopsis = u"ИМЯ=ЗНАЧЕНИЕ ..."_s,
+            .summary = u"расчёт и запись полёта в аэротетрадь"_s,
+            .arguments = {formFieldsArgument()},
+            .maxArguments = kAnyNumber,
+            .run = runRecord};
 }
 
 } // namespace skyledger::cli

@@ -31,15 +31,14 @@ int runResave(CliContext& ctx, const CommandLine& line) {
 } // namespace
 
 Command resaveCommand() {
-    return {u"resave"_s,
-            u"ВХОД.xls ВЫХОД.xls"_s,
-            u"прочитать книгу и записать заново"_s,
-            {},
-            {{u"ВХОД.xls"_s, u"книга, которую прочитать"_s}, {u"ВЫХОД.xls"_s, u"файл, в который записать"_s}},
-            2,
-            2,
-            {},
-            runResave};
+    return {.name = u"resave"_s,
+            .synopsis = u"ВХОД.xls ВЫХОД.xls"_s,
+            .summary = u"прочитать книгу и записать заново"_s,
+            .arguments = {{u"ВХОД.xls"_s, u"книга, которую прочитать"_s},
+                          {u"ВЫХОД.xls"_s, u"файл, в который записать"_s}},
+            .minArguments = 2,
+            .maxArguments = 2,
+            .run = runResave};
 }
 
 } // namespace skyledger::cli

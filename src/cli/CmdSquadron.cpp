@@ -105,16 +105,15 @@ int runSquadron(CliContext& ctx, const CommandLine& line) {
 Command squadronCommand() {
     QList<QCommandLineOption> options = periodOptions();
     options << QCommandLineOption(u"out"_s, u"файл сводки, который записать"_s, u"СВОДКА.xls"_s);
-    return {
-        u"squadron"_s,
-        u"--period ПЕРИОД [--from ДАТА --to ДАТА] --out СВОДКА.xls АЭРОТЕТРАДЬ.xls|ПАПКА ..."_s,
-        u"сводка налёта лётчиков эскадрильи за период"_s,
-        options,
-        {{u"АЭРОТЕТРАДЬ.xls|ПАПКА"_s, u"аэротетрадь лётчика или папка, все .xls в которой — аэротетради"_s}},
-        0,
-        kAnyNumber,
-        {},
-        runSquadron};
+    return {.name = u"squadron"_s,
+            .synopsis =
+                u"--period ПЕРИОД [--from ДАТА --to ДАТА] --out СВОДКА.xls АЭРОТЕТРАДЬ.xls|ПАПКА ..."_s,
+            .summary = u"сводка налёта лётчиков эскадрильи за период"_s,
+            .options = options,
+            .arguments = {{u"АЭРОТЕТРАДЬ.xls|ПАПКА"_s,
+                           u"аэротетрадь лётчика или папка, все .xls в которой — аэротетради"_s}},
+            .maxArguments = kAnyNumber,
+            .run = runSquadron};
 }
 
 } // namespace skyledger::cli

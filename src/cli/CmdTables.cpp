@@ -69,17 +69,16 @@ int runTables(CliContext& ctx, const CommandLine& line) {
 } // namespace
 
 Command tablesCommand() {
-    return {u"tables"_s,
-            u"import|export ПАПКА"_s,
-            u"справочные таблицы из CSV или в CSV"_s,
-            {},
-            {{u"import|export"_s,
-              u"import — собрать FlightTables1.db из CSV-файлов папки, export — выгрузить в неё"_s},
-             {u"ПАПКА"_s, u"папка CSV-файлов, по файлу на таблицу"_s}},
-            2,
-            2,
-            {},
-            runTables};
+    return {
+        .name = u"tables"_s,
+        .synopsis = u"import|export ПАПКА"_s,
+        .summary = u"справочные таблицы из CSV или в CSV"_s,
+        .arguments = {{u"import|export"_s,
+                       u"import — собрать FlightTables1.db из CSV-файлов папки, export — выгрузить в неё"_s},
+                      {u"ПАПКА"_s, u"папка CSV-файлов, по файлу на таблицу"_s}},
+        .minArguments = 2,
+        .maxArguments = 2,
+        .run = runTables};
 }
 
 } // namespace skyledger::cli

@@ -129,15 +129,12 @@ int runTotalsCommand(CliContext& ctx, const CommandLine& line) {
 Command totalsCommand() {
     QList<QCommandLineOption> options = periodOptions();
     options << QCommandLineOption(u"print"_s, u"напечатать итоги в PDF-файл"_s, u"ФАЙЛ.pdf"_s);
-    return {u"totals"_s,
-            u"--period ПЕРИОД [--from ДАТА --to ДАТА] [--print ФАЙЛ.pdf]"_s,
-            u"подбить итоги за период"_s,
-            options,
-            {},
-            0,
-            0,
-            [](const CommandLine& line) { return line.isSet(u"print"_s); },
-            runTotalsCommand};
+    return {.name = u"totals"_s,
+            .synopsis = u"--period ПЕРИОД [--from ДАТА --to ДАТА] [--print ФАЙЛ.pdf]"_s,
+            .summary = u"подбить итоги за период"_s,
+            .options = options,
+            .paints = [](const CommandLine& line) { return line.isSet(u"print"_s); },
+            .run = runTotalsCommand};
 }
 
 } // namespace skyledger::cli

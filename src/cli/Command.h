@@ -24,16 +24,17 @@ struct CommandArgument {
 // One command of skyledger-cli, declared once: the help of `--help` and `COMMAND --help`, the
 // usage shown with a bad argument and the parser of its words all come from this declaration.
 struct Command {
-    QString name;     // "totals"
-    QString synopsis; // the words after the name in the usage line
-    QString summary;  // one line for the list of commands
-    QList<QCommandLineOption> options;
-    QList<CommandArgument> arguments;
+    // Declared with designated initializers: what a declaration does not name stays as below.
+    QString name = {};     // "totals"
+    QString synopsis = {}; // the words after the name in the usage line
+    QString summary = {};  // one line for the list of commands
+    QList<QCommandLineOption> options = {};
+    QList<CommandArgument> arguments = {};
     int minArguments = 0;
     int maxArguments = 0;
     // Whether the parsed words need painting (the sheet painter or the chart); none paint when unset.
-    std::function<bool(const CommandLine&)> paints;
-    std::function<int(CliContext&, const CommandLine&)> run;
+    std::function<bool(const CommandLine&)> paints = {};
+    std::function<int(CliContext&, const CommandLine&)> run = {};
 };
 
 inline constexpr int kAnyNumber = std::numeric_limits<int>::max();
