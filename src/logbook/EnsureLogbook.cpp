@@ -1,4 +1,5 @@
 #include "logbook/EnsureLogbook.h"
+#include "logbook/LogbookPageSetup.h"
 
 #include "base/AppInfo.h"
 #include "base/MainWindowControl.h"
@@ -60,7 +61,8 @@ Result<EnsuredLogbook> ensureLogbook(const QString& programDir, SharedState& sta
 
     progress.setRange(0, 100);
     progress.setVisible(true);
-    const xls::Workbook book = buildNewLogbook(state, progress);
+    xls::Workbook book = buildNewLogbook(state, progress);
+    giveLogbookPageSetup(book);
 
     const QString location = u"Аэротетрадь размещается  в "_s + outcome.path;
     progress.setStatus(location);

@@ -1,4 +1,5 @@
 #include "logbook/LogbookWrite.h"
+#include "logbook/LogbookPageSetup.h"
 
 #include "base/FileReplace.h"
 #include "workbook/biff/XlsReader.h"
@@ -89,7 +90,9 @@ Result<xls::Workbook> LogbookWrite::load() {
     if (Status r = read(); !r) return r.error();
     if (!seen_.exists) return Error{u"Аэротетради %1 нет."_s.arg(QDir::toNativeSeparators(path_)), {}};
     // The bytes stay here too (shared, not copied): they are the copy kept before the save.
-    return xls::readWorkbook(bytes_);
+    auto book = xls::readWorkbook(bytes_);
+    if (book) giveLogbookPageSetup(book.value());
+    return book;
 }
 
 Error LogbookWrite::changedMeanwhile() const {

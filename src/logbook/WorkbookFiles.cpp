@@ -1,4 +1,5 @@
 #include "logbook/WorkbookFiles.h"
+#include "logbook/LogbookPageSetup.h"
 
 #include "workbook/biff/XlsReader.h"
 
@@ -17,6 +18,8 @@ Result<ViewedWorkbook> readViewedWorkbook(const QString& path) {
                      {}};
     auto book = xls::readWorkbook(std::move(*file->bytes));
     if (!book) return book.error();
+    // Edits the viewer saves go out with the logbook's page setup.
+    giveLogbookPageSetup(book.value());
     return ViewedWorkbook{std::move(book).value(), file->fingerprint};
 }
 

@@ -530,13 +530,14 @@ void tst_TotalsRun::aRunThatChangesNothingWritesNothing() {
     QCOMPARE(h.run(option(PeriodOption::CurrentMonth), today), TotalsOutcome::Shown);
     QCOMPARE(h.fileHash(), first);
 
-    // Printing stores the print area: that is a change.
-    QCOMPARE(h.run(option(PeriodOption::CurrentMonth), today, true), TotalsOutcome::Printed);
-    QVERIFY(h.fileHash() != first);
+    // The totals sheet's print area is part of the logbook's page setup, written with the first
+    // totals: printing them stores the same area and changes nothing.
     bool found = false;
     for (const auto& name : h.load().names)
         found = found || name.builtin == xls::builtin_name::PrintArea;
     QVERIFY(found);
+    QCOMPARE(h.run(option(PeriodOption::CurrentMonth), today, true), TotalsOutcome::Printed);
+    QCOMPARE(h.fileHash(), first);
 }
 
 void tst_TotalsRun::printingSetsPrintArea() {

@@ -4,6 +4,7 @@
 #include "workbook/biff/BiffRecordIds.h"
 #include "workbook/biff/XlsAnchors.h"
 #include "workbook/biff/XlsCellWriter.h"
+#include "workbook/biff/XlsPageSetup.h"
 #include "workbook/biff/XlsRawPlaces.h"
 #include "workbook/biff/XlsWriter.h"
 
@@ -102,8 +103,17 @@ qsizetype SheetWriter::writeDefaults() {
                     w.u16(sheet_.defaultRowOptions);
                     w.u16(sheet_.defaultRowHeightTwips);
                 }));
-    if (raws_.empty()) u16Record(out_, rec::WsBool, 0x04C1);
-    writeRaws(out_, raws_.at(s::AfterDefaultRowHeight));
+    const std::optional<PageSetup>& setup = sheet_.pageSetup;
+    if (raws_.empty()) u16Record(out_, rec::WsBool, setup ? wsBoolWithPageSetup(0x04C1, *setup) : 0x04C1);
+    for (const RawRecord* r : raws_.at(s::AfterDefaultRowHeight)) {
+        // A sheet given a page setup of ours keeps its own WSBOOL with the fit flag set to match.
+        if (setup && r->type == rec::WsBool && r->data.size() == 2)
+            u16Record(out_, rec::WsBool,
+                      wsBoolWithPageSetup(quint16(quint8(r->data[0]) | quint8(r->data[1]) << 8), *setup));
+        else
+            out_.record(r->type, r->data);
+    }
+    if (setup) writePageSetup(out_, *setup);
     const qsizetype defColWidthAt = out_.pos();
     u16Record(out_, rec::DefColWidth, sheet_.defaultColumnWidth);
     writeRaws(out_, raws_.at(s::AfterDefColWidth));

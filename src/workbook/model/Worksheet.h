@@ -91,6 +91,21 @@ struct PaneSelection {
     std::vector<CellRange> ranges;
 };
 
+// How a sheet goes to paper in a spreadsheet program (the page settings records and the fit flag
+// of WSBOOL), for a sheet of ours; a sheet read from a file keeps its own records as they are.
+// Margins are in inches; the header and footer hold the spreadsheet's codes ("&L&F", "&P").
+struct PageSetup {
+    bool landscape = true;
+    bool fitToPages = true;
+    quint16 fitWidth = 1;  // pages across
+    quint16 fitHeight = 0; // pages down; 0: as many as it takes
+    quint16 paperSize = 9; // A4
+    double leftMargin = 0.4, rightMargin = 0.4, topMargin = 0.6, bottomMargin = 0.6;
+    double headerMargin = 0.3, footerMargin = 0.3;
+    QString header;
+    QString footer;
+};
+
 // Display settings of the sheet's window (WINDOW2, SCL).
 struct SheetView {
     bool showFormulas = false;
@@ -280,7 +295,8 @@ public:
     PaneLayout panes;
     std::vector<PaneSelection> selections; // one per pane that has one; empty: A1
     SheetView view;
-    std::vector<RawRecord> records; // records of the sheet the model does not interpret
+    std::optional<PageSetup> pageSetup; // written for a sheet without page settings of its own
+    std::vector<RawRecord> records;     // records of the sheet the model does not interpret
 
     // The number of formula slots (for a codec that walks the formula table); some may be free.
     int formulaSlotCount() const { return static_cast<int>(formulas_.size()); }
