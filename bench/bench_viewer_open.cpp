@@ -1,6 +1,7 @@
 // Opening a logbook of 10,000 flights in the viewer: reading Skyledger.xls, building the viewer
-// window at Лист1 and painting it for the first time (offscreen); and a repaint after a jump to
-// the last flight, which must cost no more than one at the top.
+// window at Лист1, finding the flight written last and scrolling to it as the viewer opens, and
+// painting it for the first time (offscreen); and a repaint after a jump to the last flight, which
+// must cost no more than one at the top.
 #include "base/Progress.h"
 #include "base/SharedState.h"
 #include "logbook/NewLogbook.h"
@@ -56,6 +57,7 @@ void BM_OpenLogbookInViewer(benchmark::State& state) {
         viewer.showSheet(u"Лист1"_s);
         viewer.resize(1200, 700);
         viewer.show();
+        viewer.showLastFlight();
         paintOnce(viewer);
     }
     state.counters["flights"] = kFlights;
