@@ -79,6 +79,7 @@ class tst_CliPrint : public QObject {
 private slots:
     void twoYearsReadBack();
     void monthOfTodayByDefault();
+    void longTextsReadWhole();
     void refusals_data();
     void refusals();
 };
@@ -200,6 +201,32 @@ void tst_CliPrint::monthOfTodayByDefault() {
     QVERIFY(text.contains(u"Всего за Февраль 2004 г."_s));
     QVERIFY(text.contains(u"Skyledger.xls"_s)); // no header set: the file's name
     QVERIFY(text.contains(u"Проверил: ____________ «__» ________ 20__ г."_s));
+}
+
+// An exercise text longer than its cell wraps or shrinks within the flight's two rows, and every
+// word of it is on the page; so are a long flight's hours.
+void tst_CliPrint::longTextsReadWhole() {
+    if (!havePoppler()) QSKIP("poppler-utils (pdftotext, pdftoppm) are not installed");
+    QTemporaryDir dir;
+    LogbookFixture fx;
+    FixtureFlight f;
+    f.date = QDate(2004, 9, 20);
+    f.exercise = LogbookFixture::exerciseText(
+        12, u"Полёт на сложный пилотаж в зоне: виражи, боевые развороты, петля Нестерова, полупетля, "
+            u"переворот; экипаж: капитан Сидоров, старший лейтенант Петров"_s);
+    f.totalMinutes = 9 * 60 + 7;
+    f.smuMinutes = 125;
+    fx.flight(f);
+    QVERIFY(fx.save(dir.path()));
+    const QString pdf = dir.filePath(u"long.pdf"_s);
+    const auto run = test::runCli({u"print"_s, u"--out"_s, pdf}, dir.path(), QDate(2004, 9, 24));
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const QString text = simplified(pdfPages(pdf).join(u' '));
+    for (const QString& word : f.exercise.split(u' ', Qt::SkipEmptyParts))
+        QVERIFY2(text.contains(word), qPrintable(word + u" missing from: "_s + text));
+    QVERIFY(text.contains(u"9:07"_s));
+    QVERIFY(text.contains(u"2:05"_s));
+    QVERIFY(!text.contains(u'#'));
 }
 
 void tst_CliPrint::refusals_data() {
