@@ -20,11 +20,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -182,17 +184,27 @@ void frmViewer::printLogbook(bool toPdf) {
             dialogs.tell(title, saved.error().text(), MessageIcon::Exclamation);
     }
 
+    // Planning and painting a logbook of years take a few seconds: the cursor says so.
+    const auto busy = [](auto&& work) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        return work();
+    };
     // The totals are made on a copy, so that the workbook shown stays as it is.
-    auto copy = xls::readWorkbook(xls::writeWorkbook(book_));
-    if (!copy) return dialogs.tell(title, copy.error().text(), MessageIcon::Critical);
-    const auto plan = planLogbookPrint(copy.value(), choice.request());
+    xls::Workbook copy;
+    const auto plan = busy([&]() -> Result<LogbookPrintPlan> {
+        auto read = xls::readWorkbook(xls::writeWorkbook(book_));
+        if (!read) return read.error();
+        copy = std::move(read).value();
+        return planLogbookPrint(copy, choice.request());
+    });
     if (!plan) return dialogs.tell(title, plan.error().text(), MessageIcon::Information);
     const PagedSheetDocument document = logbookDocument(
         plan.value(), choice.header().isEmpty() ? QFileInfo(path_).fileName() : choice.header());
     if (toPdf) {
         const QString pdf = askPdfPath(this, QDir(programDir).filePath(u"Аэротетрадь.pdf"_s));
         if (pdf.isEmpty()) return;
-        const auto written = writePagedDocumentToPdf(document, pdf);
+        const auto written = busy([&] { return writePagedDocumentToPdf(document, pdf); });
         if (!written) return dialogs.tell(title, written.error().text(), MessageIcon::Exclamation);
         return dialogs.tell(
             title,
@@ -205,7 +217,7 @@ void frmViewer::printLogbook(bool toPdf) {
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(logbookDocumentTitle());
     if (!askPrinter(printer, this)) return;
-    const auto printed = printPagedDocument(document, printer);
+    const auto printed = busy([&] { return printPagedDocument(document, printer); });
     if (!printed) dialogs.tell(title, printed.error().text(), MessageIcon::Exclamation);
 }
 
