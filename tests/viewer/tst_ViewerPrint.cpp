@@ -2,6 +2,7 @@
 // months with flights latest first, a month saved as PDF holds that month only with the pilot's
 // header (kept for later prints), selected rows go through the printer, and the workbook shown is
 // not changed by printing.
+#include "gui/RussianLanguage.h"
 #include "support/ModalCatcher.h"
 #include "support/TotalsFixture.h"
 #include "viewer/WorksheetView.h"
@@ -66,6 +67,7 @@ private slots:
     void monthToPdfWithTheHeaderKept();
     void selectedRowsThroughThePrinter();
     void screenshot();
+    void printerDialogIsRussian();
 
 private:
     QTemporaryDir dir_;
@@ -226,6 +228,31 @@ void tst_ViewerPrint::screenshot() {
     });
     viewer_->printLogbook(false);
     QVERIFY(grabbed);
+}
+
+// "Печать…" hands over to Qt's print dialog, in Russian like the rest of the program.
+void tst_ViewerPrint::printerDialogIsRussian() {
+    if (!useRussianLanguage()) QSKIP("Qt's Russian translations are not installed");
+    QVERIFY(viewer_->showSheet(u"Лист1"_s));
+    ModalCatcher choice, printer;
+    QString title;
+    QStringList buttons;
+    choice.arm([&](QWidget* box) {
+        printer.arm([&](QWidget* dialog) {
+            title = dialog->windowTitle();
+            for (const QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->isVisible()) buttons << b->text().remove(u'&');
+            const QString target = qEnvironmentVariable("SKYLEDGER_SCREENSHOT_PRINTER");
+            if (!target.isEmpty()) dialog->grab().save(target);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        child<QPushButton>(box, "cmdOK")->click();
+    });
+    viewer_->printLogbook(false);
+    QVERIFY(choice.seen && printer.seen);
+    QCOMPARE(title, u"Печать"_s);
+    QVERIFY2(buttons.contains(u"Печать"_s) && buttons.contains(u"Отмена"_s),
+             qPrintable(buttons.join(u", "_s)));
 }
 
 QTEST_MAIN(tst_ViewerPrint)
