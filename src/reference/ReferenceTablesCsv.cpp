@@ -1,5 +1,6 @@
 #include "reference/ReferenceTablesCsv.h"
 
+#include "base/BoundedFile.h"
 #include "base/CsvFile.h"
 #include "base/FileReplace.h"
 #include "base/FileWriteLock.h"
@@ -52,9 +53,8 @@ Error fileError(const QString& file, int line, const QString& what) {
 // The records of a CSV file of dir; with stopAfter >= 0 no more than that many and one.
 Result<QList<CsvRecord>> readCsvFile(const QString& dir, const QString& name, qsizetype stopAfter = -1) {
     const QString path = QDir(dir).filePath(name);
-    QFile file(path);
     const QFileInfo info(path);
-    if (!info.isFile())
+    if (!info.exists())
         return Error{u"Не найден файл «"_s + name + u"» в папке «"_s + QDir::toNativeSeparators(dir) + u"»"_s,
                      {}};
     if (info.size() > maxCsvBytes)
@@ -62,9 +62,10 @@ Result<QList<CsvRecord>> readCsvFile(const QString& dir, const QString& name, qs
                          u" МБ, а справочная таблица не бывает больше "_s +
                          QString::number(maxCsvBytes / (1024 * 1024)) + u" МБ"_s,
                      {}};
-    if (!file.open(QIODevice::ReadOnly))
-        return Error{u"Не удалось прочитать файл «"_s + name + u"»"_s, file.errorString()};
-    return readCsvBytes(file.read(maxCsvBytes + 1), name, stopAfter);
+    // A device or a pipe under the name is refused before anything is read from it.
+    auto bytes = readBoundedFile(path, maxCsvBytes);
+    if (!bytes) return bytes.error();
+    return readCsvBytes(std::move(bytes.value()), name, stopAfter);
 }
 
 // The first record beyond the most heights a table may have (its header line comes first).

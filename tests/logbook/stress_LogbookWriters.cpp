@@ -104,7 +104,7 @@ class StressLogbookWriters : public QObject {
     std::unique_ptr<QProcess> start(const QStringList& args) {
         auto p = std::make_unique<QProcess>();
         p->setProgram(cliPath());
-        p->setArguments(QStringList{u"--dir"_s, dir.path(), u"--today"_s, u"20.01.2005"_s} + args);
+        p->setArguments(QStringList{u"--dir"_s, dir.path(), u"--today"_s, u"31.12.2014"_s} + args);
         p->start();
         p->waitForStarted();
         return p;
