@@ -78,13 +78,20 @@ frmSquadron::frmSquadron(UserDialogs& dialogs, QWidget* parent) : QDialog(parent
         date->setEnabled(false);
     }
     optCurMonth->setChecked(true);
-    auto* periodRow = new QHBoxLayout(fraPeriod);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{optCurMonth, optLastMonth, optCurYear, optLastYear, optPeriod, txtC})
-        periodRow->addWidget(w);
-    periodRow->addWidget(new QLabel(u"по"_s, fraPeriod));
-    periodRow->addWidget(txtPo);
-    periodRow->addStretch(1);
+    // The fixed periods on one line, the free one below them, so that the window stays narrow
+    // enough for a small screen with a large font.
+    auto* periodGrid = new QGridLayout(fraPeriod);
+    int fixedPeriods = 0;
+    for (QRadioButton* option : {optCurMonth, optLastMonth, optCurYear, optLastYear})
+        periodGrid->addWidget(option, 0, fixedPeriods++);
+    periodGrid->setColumnStretch(fixedPeriods, 1);
+    auto* freeRow = new QHBoxLayout;
+    freeRow->addWidget(optPeriod);
+    freeRow->addWidget(txtC);
+    freeRow->addWidget(new QLabel(u"по"_s, fraPeriod));
+    freeRow->addWidget(txtPo);
+    freeRow->addStretch(1);
+    periodGrid->addLayout(freeRow, 1, 0, 1, fixedPeriods + 1);
     connect(optPeriod, &QRadioButton::toggled, this, [this](bool on) {
         txtC->setEnabled(on);
         txtPo->setEnabled(on);
