@@ -153,7 +153,7 @@ void tst_CliChart::plainCliHandsPaintingOver() {
         return std::tuple{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
                           QString::fromUtf8(p.readAllStandardError())};
     };
-    const QString cli = test::programDir() + u"/skyledger-cli"_s;
+    const QString cli = test::programPath(u"skyledger-cli"_s);
     const QString png = dir.filePath(u"year.png"_s);
     const auto [drawn, drawnOut, drawnErr] = run(cli, {u"chart"_s, u"--year"_s, u"2025"_s, u"--out"_s, png});
     QVERIFY2(drawn == 0, qPrintable(drawnErr));

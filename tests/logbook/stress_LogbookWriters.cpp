@@ -22,7 +22,6 @@
 #include <QTest>
 #include <QThread>
 
-#include <csignal>
 
 using namespace Qt::StringLiterals;
 using namespace skyledger;
@@ -65,7 +64,7 @@ QStringList flightFields(int tag) {
 }
 
 QString cliPath() {
-    return QDir(test::programDir()).filePath(u"skyledger-cli"_s);
+    return test::programPath(u"skyledger-cli"_s);
 }
 
 // The tags of the recorded flights (the date in A, the exercise in E "Упр.NNN …") in the logbook;
@@ -209,7 +208,7 @@ private slots:
             Writer w = writer(kind);
             QThread::msleep(QRandomGenerator::global()->bounded(kind == u"totals" ? 250 : 120));
             if (w.process->state() != QProcess::NotRunning) {
-                ::kill(static_cast<pid_t>(w.process->processId()), SIGKILL);
+                w.process->kill();
                 ++killed;
             } else {
                 ++finished;

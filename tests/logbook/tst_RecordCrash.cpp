@@ -40,7 +40,7 @@ class TestRecordCrash : public QObject {
     Q_OBJECT
 private slots:
     void killedWhileRecording() {
-        const QString cli = test::programDir() + u"/skyledger-cli"_s;
+        const QString cli = test::programPath(u"skyledger-cli"_s);
         if (!QFile::exists(cli)) QSKIP("skyledger-cli is not built");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());

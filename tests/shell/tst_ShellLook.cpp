@@ -118,7 +118,7 @@ private slots:
     void programStartUp() {
         if (shotDir.isEmpty() || !onRealDisplay())
             QSKIP("pictures of the program only under X with a folder");
-        const QString program = test::programDir() + u"/skyledger"_s;
+        const QString program = test::programPath(u"skyledger"_s);
         QProcess process;
         process.start(program, {});
         QVERIFY(process.waitForStarted());

@@ -15,23 +15,33 @@ class tst_SingleInstance : public QObject {
     Q_OBJECT
 
 private:
+    // The variable that names the temp folder: Windows takes TMP first.
+#ifdef Q_OS_WIN
+    static constexpr const char* kTempVariable = "TMP";
+#else
+    static constexpr const char* kTempVariable = "TMPDIR";
+#endif
     // The program, started with its temp folder (and so its lock file) in `tempDir`.
     static void startProgram(QProcess& program, const QString& tempDir) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"TMPDIR"_s, tempDir);
+        env.insert(QString::fromLatin1(kTempVariable), tempDir);
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         env.insert(u"XDG_RUNTIME_DIR"_s, tempDir); // private (0700), so Qt has nothing to warn about
         program.setProcessEnvironment(env);
-        program.start(skyledger::test::programDir() + u"/skyledger"_s, {});
+        program.start(skyledger::test::programPath(u"skyledger"_s), {});
     }
     static QString lockIn(const QString& tempDir) {
-        qputenv("TMPDIR", tempDir.toUtf8());
+        const QByteArray before = qgetenv(kTempVariable);
+        qputenv(kTempVariable, tempDir.toUtf8());
         const QString path = SingleInstance::defaultLockPath();
-        qunsetenv("TMPDIR");
+        if (before.isNull())
+            qunsetenv(kTempVariable);
+        else
+            qputenv(kTempVariable, before);
         return path;
     }
     static bool haveProgram() {
-        return QFileInfo(skyledger::test::programDir() + u"/skyledger"_s).isExecutable();
+        return QFileInfo(skyledger::test::programPath(u"skyledger"_s)).isExecutable();
     }
 
 private slots:
@@ -59,7 +69,7 @@ private slots:
     void staleLockOfACrashedCopyDoesNotBlock() {
         // A lock file naming a process that has ended, as a copy that crashed leaves it.
         QProcess gone;
-        gone.start(u"true"_s, {});
+        gone.start(QCoreApplication::applicationFilePath(), {u"-help"_s});
         QVERIFY(gone.waitForFinished());
         const qint64 deadPid = gone.processId() ? gone.processId() : 999999;
         QTemporaryDir dir;

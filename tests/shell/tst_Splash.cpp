@@ -30,7 +30,11 @@ private slots:
         QTest::addColumn<bool>("bold");
         QTest::newRow("lblCompanyProduct") << u"lblCompanyProduct"_s << QString() << 18.0 << true;
         QTest::newRow("lblProductName") << u"lblProductName"_s << u"Аэротетрадь"_s << 32.25 << true;
+#ifdef Q_OS_WIN
+        QTest::newRow("lblPlatform") << u"lblPlatform"_s << u"Windows, Qt 6"_s << 15.75 << true;
+#else
         QTest::newRow("lblPlatform") << u"lblPlatform"_s << u"Linux, Qt 6"_s << 15.75 << true;
+#endif
         QTest::newRow("lblVersion") << u"lblVersion"_s << u"Version 1.1.35"_s << 12.0 << true;
         QTest::newRow("lblCopyright") << u"lblCopyright"_s << QString() << 8.25 << false;
         QTest::newRow("lblCompany") << u"lblCompany"_s << QString() << 8.25 << false;

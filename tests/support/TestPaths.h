@@ -17,5 +17,13 @@ inline QString testDataDir() {
 inline QString programDir() {
     return QString::fromUtf8(SKYLEDGER_PROGRAM_DIR);
 }
+// A program of the program folder by its name: "skyledger-cli" is skyledger-cli.exe on Windows.
+inline QString programPath(const QString& name) {
+#ifdef Q_OS_WIN
+    return programDir() + u'/' + name + QStringLiteral(".exe");
+#else
+    return programDir() + u'/' + name;
+#endif
+}
 
 } // namespace skyledger::test
