@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <new>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace skyledger {
@@ -21,10 +25,25 @@ QString sizeText(qint64 bytes) {
 
 } // namespace
 
+bool isReservedDeviceName([[maybe_unused]] const QString& path) {
+#ifdef Q_OS_WIN
+    // Opened for no access at all, a device answers without being read from.
+    const HANDLE handle = CreateFileW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(path).utf16()), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool device = GetFileType(handle) == FILE_TYPE_CHAR;
+    CloseHandle(handle);
+    return device;
+#else
+    return false;
+#endif
+}
+
 Result<QByteArray> readBoundedFile(const QString& path, qint64 maxBytes) {
     const QFileInfo info(path);
     const QString name = QDir::toNativeSeparators(path);
-    if (!info.exists()) return Error{u"Файла %1 нет."_s.arg(name), {}};
+    if (!info.exists() && !isReservedDeviceName(path)) return Error{u"Файла %1 нет."_s.arg(name), {}};
     if (info.isDir()) return Error{u"%1 — папка, а не файл."_s.arg(name), {}};
     if (!info.isFile())
         return Error{u"%1 — не обычный файл (устройство, канал или сокет): из него не читается."_s.arg(name),

@@ -13,4 +13,9 @@ namespace skyledger {
 // what is there. A file that grows past the bound while it is read is refused too.
 Result<QByteArray> readBoundedFile(const QString& path, qint64 maxBytes);
 
+// Whether `path` names a device Windows keeps out of every folder (NUL, CON, COM1, with or without a
+// folder and an extension): such a name opens, yet QFileInfo sees nothing there. Elsewhere a
+// device is a file QFileInfo sees, and this is false.
+bool isReservedDeviceName(const QString& path);
+
 } // namespace skyledger

@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace skyledger::xls;
@@ -118,20 +120,29 @@ private slots:
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
     }
 
-    // Only a regular file of a size a workbook can have is read: a device or a pipe would be read forever.
+    // Only a regular file of a size a workbook can have is read: a device or a pipe would be read
+    // forever. On Windows the devices are the reserved names, which no folder lists.
     void onlyRegularFilesOfAWorkbooksSize() {
         QTemporaryDir dir;
-        const QString fifo = dir.filePath(u"pipe.xls"_s);
-        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QFile huge(dir.filePath(u"huge.xls"_s));
         QVERIFY(huge.open(QIODevice::WriteOnly));
         QVERIFY(huge.resize(kMaxWorkbookFileBytes + 1)); // sparse: no disk used
         huge.close();
-        const QList<std::pair<QString, QString>> cases{
-            {u"/dev/zero"_s, u"не обычный файл"_s}, {u"/dev/urandom"_s, u"не обычный файл"_s},
-            {fifo, u"не обычный файл"_s},           {dir.path(), u"папка"_s},
+        QList<std::pair<QString, QString>> cases{
+            {dir.path(), u"папка"_s},
             {huge.fileName(), u"слишком велик"_s},
         };
+#ifdef Q_OS_WIN
+        cases.append({{u"NUL"_s, u"не обычный файл"_s},
+                      { dir.filePath(u"nul.xls"_s),
+                        u"не обычный файл"_s }});
+#else
+        const QString fifo = dir.filePath(u"pipe.xls"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        cases.append({{u"/dev/zero"_s, u"не обычный файл"_s},
+                      {u"/dev/urandom"_s, u"не обычный файл"_s},
+                      {fifo, u"не обычный файл"_s}});
+#endif
         for (const auto& [path, message] : cases) {
             auto run = runCli({u"dump"_s, u"--file"_s, path, u"Лист1"_s}, dir.path());
             QCOMPARE(run.status, 1);

@@ -241,7 +241,7 @@ Error changedWhileReadError() {
 Result<QByteArray> readWorkbookFile(const QString& path) {
     const QFileInfo info(path);
     const QString name = QDir::toNativeSeparators(path);
-    if (!info.exists())
+    if (!info.exists() && !isReservedDeviceName(path))
         return Error{u"Не удаётся открыть файл книги «%1»: такого файла нет."_s.arg(name), {}};
     if (info.isDir()) return Error{u"«%1» — папка, а не файл книги."_s.arg(name), {}};
     if (!info.isFile())
