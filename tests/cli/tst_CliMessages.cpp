@@ -10,9 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -32,17 +30,14 @@ class TestCliMessages : public QObject {
     Q_OBJECT
 
 private slots:
-    // A folder, a named pipe or a link to nowhere (on Windows: a system or a hidden file) under the
-    // logbook's name: every command says what is there instead of offering to create the logbook,
-    // and nothing is written.
+    // A folder, a named pipe or a link to nowhere under the logbook's name: every command says what
+    // is there instead of offering to create the logbook, and nothing is written. (Windows has
+    // folders alone of these; a hidden or system file there is a file the pilot may write to.)
     void logbookNameHeldBySomethingElse_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("said");
         QTest::newRow("folder") << u"folder"_s << u"папка"_s;
-#ifdef Q_OS_WIN
-        QTest::newRow("system file") << u"system"_s << u"системный файл"_s;
-        QTest::newRow("hidden file") << u"hidden"_s << u"скрытый файл"_s;
-#else
+#ifndef Q_OS_WIN
         QTest::newRow("fifo") << u"fifo"_s << u"именованный канал (FIFO)"_s;
         QTest::newRow("dangling link") << u"link"_s << u"ссылка на несуществующий файл "_s;
 #endif
@@ -53,21 +48,13 @@ private slots:
         QTemporaryDir program;
         QCOMPARE(test::buildSampleReferenceDatabase(program.path()), QString());
         const QString path = program.filePath(u"Skyledger.xls"_s);
-        if (kind == u"folder") {
-            QVERIFY(QDir(program.path()).mkdir(u"Skyledger.xls"_s));
-        } else {
-#ifdef Q_OS_WIN
-            QCOMPARE(test::writeNewLogbook(program.path()), QString());
-            const DWORD attribute = kind == u"system" ? FILE_ATTRIBUTE_SYSTEM : FILE_ATTRIBUTE_HIDDEN;
-            QVERIFY(SetFileAttributesW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(path).utf16()),
-                                       attribute));
-#else
-            if (kind == u"fifo")
-                QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
-            else
-                QVERIFY(QFile::link(program.filePath(u"gone.xls"_s), path));
+        if (kind == u"folder") QVERIFY(QDir(program.path()).mkdir(u"Skyledger.xls"_s));
+#ifndef Q_OS_WIN
+        else if (kind == u"fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        else
+            QVERIFY(QFile::link(program.filePath(u"gone.xls"_s), path));
 #endif
-        }
 
         const QList<QStringList> commands = {QStringList{u"record"_s} + flight,
                                              {u"ensure"_s},
@@ -80,7 +67,6 @@ private slots:
         }
         QVERIFY(QFileInfo(path).isSymLink() == (kind == u"link"));
         QVERIFY(QFileInfo(path).isDir() == (kind == u"folder"));
-        // A hidden or system file is not listed: the folder holds the tables alone, as before.
         QCOMPARE(QDir(program.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
                  QStringList{u"FlightTables1.db"_s});
     }

@@ -47,7 +47,12 @@ private slots:
         QVERIFY(model);
         QTRY_VERIFY(model->rowCount(model->index(dir.path())) == 1);
         const QModelIndex folder = model->index(dir.filePath(u"Итоги"_s));
+#ifdef Q_OS_WIN
+        // Windows names a file's type itself, in the system's language, as Explorer does.
+        QVERIFY(!model->data(folder.siblingAtColumn(2)).toString().isEmpty());
+#else
         QCOMPARE(model->data(folder.siblingAtColumn(2)).toString(), u"Папка"_s);
+#endif
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), u"Имя"_s);
         // The dates of the list follow the system's locale, which the program sets before Qt starts
         // (LC_TIME); the test runs under LC_ALL=C and cannot check them.

@@ -1,6 +1,7 @@
 // One writer at a time, edits by others noticed, our leftovers cleaned, the copies kept before each
 // write, restoring one and taking the last write back.
 #include "support/CliRunner.h"
+#include "support/LockFileHost.h"
 #include "support/LogbookFixture.h"
 #include "support/ReferenceFixture.h"
 
@@ -19,7 +20,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace skyledger;
@@ -97,7 +102,7 @@ private slots:
     void aLockLeftByADeadProgramIsTakenOver() {
         // A process number beyond any the system hands out, on this computer.
         QVERIFY(writeBytes(FileWriteLock::lockFilePath(logbook),
-                           "2147483646\nskyledger-cli\n" + QSysInfo::machineHostName().toUtf8() + '\n'));
+                           "2147483646\nskyledger-cli\n" + test::lockFileHostName() + '\n'));
         const auto run = cli(flight(u"24.09.04"_s));
         QVERIFY2(run.status == 0, qPrintable(run.err));
     }
@@ -140,8 +145,13 @@ private slots:
             QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
             QFile::remove(dir.filePath(name));
         }
+#ifdef Q_OS_WIN
+        // Windows keeps no group or other bits; the file stays one the pilot can write to.
+        QVERIFY(QFile::permissions(logbook) & QFile::WriteOwner);
+#else
         QCOMPARE(QFile::permissions(logbook) & 0x7077,
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+#endif
     }
 
     // What a killed write leaves in Backups/ (a copy or the record of the last write half made) is
@@ -272,8 +282,14 @@ private slots:
     // one to the new logbook reaches it.
     void theCopyIsAFileOfItsOwn() {
         const QString otherName = dir.filePath(u"другое имя.xls"_s);
+#ifdef Q_OS_WIN
+        QVERIFY(CreateHardLinkW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(otherName).utf16()),
+                                reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(logbook).utf16()),
+                                nullptr));
+#else
         QVERIFY(::link(QFile::encodeName(logbook).constData(), QFile::encodeName(otherName).constData()) ==
                 0);
+#endif
         const QByteArray before = test::fileBytes(logbook);
         QCOMPARE(cli(flight(u"24.09.04"_s)).status, 0);
         const QList<LogbookBackup> copies = listBackups(logbook);

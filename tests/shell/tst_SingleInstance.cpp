@@ -1,4 +1,5 @@
 #include "shell/SingleInstance.h"
+#include "support/LockFileHost.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
@@ -76,7 +77,7 @@ private slots:
         const QString path = dir.filePath(u"Skyledger.lock"_s);
         QFile stale(path);
         QVERIFY(stale.open(QIODevice::WriteOnly));
-        stale.write(QByteArray::number(deadPid) + "\nskyledger\n" + QSysInfo::machineHostName().toUtf8() +
+        stale.write(QByteArray::number(deadPid) + "\nskyledger\n" + skyledger::test::lockFileHostName() +
                     "\n");
         stale.close();
 

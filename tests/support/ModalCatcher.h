@@ -16,14 +16,19 @@ public:
 
     void arm(const std::function<void(QWidget*)>& act = {}) {
         seen = false;
-        QTimer::singleShot(0, [this, act] { poll(act, 200); });
+        QTimer::singleShot(0, &context_, [this, act] { poll(act, 200); });
     }
 
 private:
+    // The polls end with the catcher: one armed in a test that saw no window must not take the next
+    // test's window.
+    QObject context_;
+
     void poll(const std::function<void(QWidget*)>& act, int triesLeft) {
         QWidget* box = QApplication::activeModalWidget();
         if (!box) {
-            if (triesLeft > 0) QTimer::singleShot(10, [this, act, triesLeft] { poll(act, triesLeft - 1); });
+            if (triesLeft > 0)
+                QTimer::singleShot(10, &context_, [this, act, triesLeft] { poll(act, triesLeft - 1); });
             return;
         }
         seen = true;

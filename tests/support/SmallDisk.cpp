@@ -19,11 +19,11 @@ namespace skyledger::test {
 
 namespace {
 
+#ifdef Q_OS_LINUX
 QString why(const char* step) {
     return QString::fromUtf8(step) + u": "_s + QString::fromLocal8Bit(std::strerror(errno));
 }
 
-#ifdef Q_OS_LINUX
 bool writeText(const char* path, const QByteArray& text) {
     QFile f(QString::fromUtf8(path));
     return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();

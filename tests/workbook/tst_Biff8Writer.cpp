@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace skyledger::xls;
@@ -442,17 +444,27 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
     }
 
+    // A folder that may not be written to (on Windows, where a folder's rights are its access list,
+    // a logbook with the read-only attribute, which binds every user).
     void saveIntoUnwritableFolderKeepsTheOldFile() {
-        if (geteuid() == 0) QSKIP("folder permissions do not bind the superuser");
         QTemporaryDir dir;
         const QString path = dir.filePath(u"Skyledger.xls"_s);
         QVERIFY(saveWorkbook(sampleWorkbook(), path).ok());
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+#ifdef Q_OS_WIN
+        const QString locked = path;
+        const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadUser;
+        const auto writable = readOnly | QFileDevice::WriteOwner | QFileDevice::WriteUser;
+#else
+        if (geteuid() == 0) QSKIP("folder permissions do not bind the superuser");
+        const QString locked = dir.path();
+        const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+        const auto writable = readOnly | QFileDevice::WriteOwner;
+#endif
+        QVERIFY(QFile::setPermissions(locked, readOnly));
         Workbook changed = sampleWorkbook();
         changed.sheet(0).setText(20, 0, u"новая запись"_s);
         const Status status = saveWorkbook(changed, path);
-        QFile::setPermissions(dir.path(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(QFile::setPermissions(locked, writable));
         QVERIFY(!status.ok());
         QVERIFY(status.error().message.contains(u"Не удаётся сохранить"_s));
         const Result<Workbook> back = loadWorkbook(path);
