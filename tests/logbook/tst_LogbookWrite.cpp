@@ -176,16 +176,29 @@ private slots:
     // Links planted where we write or read: the record of the last write and a copy's name point
     // at a file outside, the lock is a link to nowhere. Nothing outside changes, nothing is
     // blocked, and a link among the copies is neither listed nor restored.
+    // Links planted where the program writes (on Windows hard links: a symbolic link needs a
+    // privilege there, and Wine makes none).
     void plantedLinksAreNotFollowed() {
         QTemporaryDir outside;
         const QString victim = outside.filePath(u"victim.txt"_s);
         QVERIFY(writeBytes(victim, "not yours"));
         const QDir backups(dir.filePath(u"Backups"_s));
         QVERIFY(QDir().mkpath(backups.path()));
-        QVERIFY(QFile::link(victim, backups.filePath(u"last-write.json"_s)));
+        const auto plant = [](const QString& target, const QString& link) {
+#ifdef Q_OS_WIN
+            return CreateHardLinkW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(link).utf16()),
+                                   reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(target).utf16()),
+                                   nullptr) != 0;
+#else
+            return QFile::link(target, link);
+#endif
+        };
+        QVERIFY(plant(victim, backups.filePath(u"last-write.json"_s)));
+#ifndef Q_OS_WIN
         QVERIFY(QFile::link(outside.filePath(u"nowhere"_s), FileWriteLock::lockFilePath(logbook)));
+#endif
         const QString planted = backups.filePath(u"Skyledger_2004-01-01_00-00-00-000.xls"_s);
-        QVERIFY(QFile::link(victim, planted));
+        QVERIFY(plant(victim, planted));
 
         const auto run = cli(flight(u"24.09.04"_s));
         QVERIFY2(run.status == 0, qPrintable(run.err));
@@ -193,10 +206,19 @@ private slots:
         QVERIFY(!QFileInfo(backups.filePath(u"last-write.json"_s)).isSymLink());
         QVERIFY(readLastWrite(logbook).has_value());
         QVERIFY(!QFileInfo::exists(outside.filePath(u"nowhere"_s)));
+#ifdef Q_OS_WIN
+        // A hard link is a file of its own there, listed as a copy; restoring it is refused all the same.
+        QCOMPARE(listBackups(logbook).size(), qsizetype(2));
+#else
         QCOMPARE(listBackups(logbook).size(), qsizetype(1));
+#endif
         QCOMPARE(cli({u"backups"_s, u"restore"_s, u"2004-01-01_00-00-00-000"_s}).status, 1);
         QCOMPARE(test::fileBytes(victim), QByteArray("not yours"));
+#ifdef Q_OS_WIN
+        QVERIFY(QFileInfo::exists(planted));
+#else
         QVERIFY(QFileInfo(planted).isSymLink());
+#endif
         QFile::remove(planted);
     }
 
@@ -330,12 +352,18 @@ private slots:
         const QStringList month{u"totals"_s, u"--period"_s, u"current-month"_s};
         QCOMPARE(cli(month).status, 0);
         const QByteArray summed = test::fileBytes(logbook);
-        const auto setReadOnly = [&](bool on) {
+        const auto setReadOnly = [&]([[maybe_unused]] bool on) {
+#ifdef Q_OS_WIN
+            // Windows stops no writer with a folder's read-only attribute, and Wine keeps no
+            // access lists: a read-only medium cannot be stood in for.
+            return false;
+#else
             if (::geteuid() != 0)
                 return QFile::setPermissions(dir.path(),
                                              on ? QFile::ReadOwner | QFile::ExeOwner
                                                 : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             return QProcess::execute(u"chattr"_s, {on ? u"+i"_s : u"-i"_s, dir.path()}) == 0;
+#endif
         };
         if (!setReadOnly(true)) QSKIP("the folder cannot be made read-only here");
         const auto again = cli(month);

@@ -19,9 +19,6 @@
 #include <atomic>
 #include <thread>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 using namespace skyledger;
 
@@ -52,7 +49,7 @@ Result<QSet<QDate>> flightDays(const QString& logbook) {
 class InPlaceRewriter {
 public:
     InPlaceRewriter(QString path, bool changeABlock)
-        : path_(QFile::encodeName(path)), changeABlock_(changeABlock), thread_([this] { run(); }) {}
+        : path_(path), changeABlock_(changeABlock), thread_([this] { run(); }) {}
     ~InPlaceRewriter() {
         stop_ = true;
         thread_.join();
@@ -62,34 +59,36 @@ public:
 private:
     void run() {
         QRandomGenerator random(25);
-        std::vector<char> bytes;
+        // Unbuffered: each write goes to the file at once, as another program's would.
+        const auto writeAt = [](QFile& file, qint64 at, const QByteArray& bytes) {
+            if (file.seek(at)) file.write(bytes);
+        };
         while (!stop_) {
-            const int fd = ::open(path_.constData(), O_RDWR | O_CLOEXEC);
-            if (fd < 0) continue;
-            const off_t size = ::lseek(fd, 0, SEEK_END);
+            QFile file(path_);
+            if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) continue;
+            const qint64 size = file.size();
             if (changeABlock_ && size > 8192) {
-                const off_t at = off_t(random.bounded(int(size - 4096)));
-                bytes.resize(4096);
-                if (::pread(fd, bytes.data(), bytes.size(), at) == 4096) {
-                    std::vector<char> foreign(4096);
+                const qint64 at = random.bounded(int(size - 4096));
+                const QByteArray bytes = file.seek(at) ? file.read(4096) : QByteArray();
+                if (bytes.size() == 4096) {
+                    QByteArray foreign(4096, Qt::Uninitialized);
                     for (char& c : foreign)
                         c = char(random.bounded(256));
-                    (void)!::pwrite(fd, foreign.data(), foreign.size(), at);
+                    writeAt(file, at, foreign);
                     std::this_thread::sleep_for(std::chrono::microseconds(300));
-                    (void)!::pwrite(fd, bytes.data(), bytes.size(), at);
+                    writeAt(file, at, bytes);
                 }
             } else if (size > 0) {
-                bytes.resize(size_t(size));
-                if (::pread(fd, bytes.data(), bytes.size(), 0) == size)
-                    (void)!::pwrite(fd, bytes.data(), bytes.size(), 0);
+                const QByteArray bytes = file.readAll();
+                if (bytes.size() == size) writeAt(file, 0, bytes);
             }
-            ::close(fd);
+            file.close();
             ++rounds_;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
 
-    QByteArray path_;
+    QString path_;
     bool changeABlock_;
     std::atomic<bool> stop_{false};
     std::atomic<int> rounds_{0};

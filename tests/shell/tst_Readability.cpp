@@ -223,14 +223,17 @@ private slots:
 // at 144 dpi, which the program sees as 1067 × 667 at 96 dpi (the platform's own 800 × 800 stands
 // for no real screen). Elsewhere the tests take the screen they find.
 int main(int argc, char** argv) {
-    QTemporaryDir configDir;
+    // The platform's options are split at colons, so the file is named relative to the working
+    // folder: a Windows path would be cut at its drive.
+    QTemporaryDir configDir(QDir::current().filePath(u"readability-XXXXXX"_s));
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && configDir.isValid()) {
         QFile config(configDir.filePath(u"screen.json"_s));
         if (config.open(QIODevice::WriteOnly)) {
             config.write(R"({"windowFrameMargins": true, "screens": [{"name": "laptop", "x": 0, "y": 0,
                 "width": 1067, "height": 667, "logicalDpi": 96}]})");
             config.close();
-            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" +
+                                           QDir::current().relativeFilePath(config.fileName()).toLocal8Bit());
         }
     }
     QApplication app(argc, argv);

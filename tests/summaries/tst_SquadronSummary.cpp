@@ -231,8 +231,14 @@ void tst_SquadronSummary::figuresMatchAnIndependentSumAndTheTotalsRun() {
 // under the name it came by first, and listed as such.
 void tst_SquadronSummary::aLogbookGivenByTwoNamesIsSummedOnce() {
     Squadron squadron;
+#ifdef Q_OS_WIN
+    // A symbolic link needs a privilege on Windows (and Wine makes none): the second name is a path
+    // that goes round by another folder.
+    const QString link = squadron.dir.path() + u"/./Петров П.П.xls"_s;
+#else
     const QString link = squadron.dir.filePath(u"Петров (ссылка).xls"_s);
     QVERIFY(QFile::link(squadron.petrov, link));
+#endif
     const QString again = squadron.dir.path() + u"/Сидоров/../Петров П.П.xls"_s;
     const auto summary =
         summariseSquadron({squadron.petrov, link, squadron.sidorov, again}, september(), kToday);

@@ -14,6 +14,12 @@ public:
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
 
+    ModalCatcher() = default;
+    // A copy carries what was seen, not the polls still running.
+    ModalCatcher(const ModalCatcher& other)
+        : seen(other.seen), title(other.title), text(other.text), icon(other.icon) {}
+    ModalCatcher& operator=(const ModalCatcher&) = delete;
+
     void arm(const std::function<void(QWidget*)>& act = {}) {
         seen = false;
         QTimer::singleShot(0, &context_, [this, act] { poll(act, 200); });
