@@ -221,11 +221,11 @@ Result<FileReplacement> FileReplacement::begin(const QString& path) {
     return replacement;
 }
 
-FileReplacement::FileReplacement(QFileInfo target, bool existed, std::unique_ptr<NewFile> file)
-    : target_(std::move(target)), existed_(existed), file_(std::move(file)) {}
+FileReplacement::FileReplacement(const QFileInfo& target, bool existed, std::unique_ptr<NewFile> file)
+    : target_(target), existed_(existed), file_(std::move(file)) {}
 
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
-    : target_(std::move(other.target_)), existed_(other.existed_), file_(std::move(other.file_)),
+    : target_(other.target_), existed_(other.existed_), file_(std::move(other.file_)),
       tempPath_(std::move(other.tempPath_)), size_(other.size_), closed_(other.closed_), done_(other.done_),
       failed_(std::move(other.failed_)) {
     other.done_ = true;

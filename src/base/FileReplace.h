@@ -46,7 +46,7 @@ public:
 
 private:
     struct NewFile;
-    FileReplacement(QFileInfo target, bool existed, std::unique_ptr<NewFile> file);
+    FileReplacement(const QFileInfo& target, bool existed, std::unique_ptr<NewFile> file);
     // Gives up: the temporary file goes, and the error is kept for every later call.
     Status fail(const Error& error);
     void discard();

@@ -48,7 +48,7 @@ Result<QSet<QDate>> flightDays(const QString& logbook) {
 // it back a moment later. Only the file it opened is ever touched.
 class InPlaceRewriter {
 public:
-    InPlaceRewriter(QString path, bool changeABlock)
+    InPlaceRewriter(const QString& path, bool changeABlock)
         : path_(path), changeABlock_(changeABlock), thread_([this] { run(); }) {}
     ~InPlaceRewriter() {
         stop_ = true;
