@@ -232,6 +232,9 @@ void tst_ViewerPrint::screenshot() {
 
 // "Печать…" hands over to Qt's print dialog, in Russian like the rest of the program.
 void tst_ViewerPrint::printerDialogIsRussian() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows shows its own print dialog, in the system's language, not Qt's");
+#endif
     if (!useRussianLanguage()) QSKIP("Qt's Russian translations are not installed");
     QVERIFY(viewer_->showSheet(u"Лист1"_s));
     ModalCatcher choice, printer;
