@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -15,8 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #else
-#include <filesystem>
-#include <io.h>
+#include <windows.h>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -42,7 +42,8 @@ QString newTemporaryPath(const QFileInfo& target) {
 //
 // A new file made exclusively (an existing name, a link included, is never opened), written with
 // every write checked, flushed to the disk and closed; one file put in the place of another in one
-// step; a folder's entries synced; the error number of a failed step. Error numbers are errno's.
+// step; a folder's entries synced; the error number of a failed step. Error numbers are errno's on
+// Unix and GetLastError()'s on Windows.
 
 namespace {
 
@@ -61,6 +62,13 @@ bool isNoAccess(int errorNumber) {
            errorNumber == ENOTDIR;
 }
 
+// Unix lets every program replace a file another one holds open.
+bool isHeldOpen(int) {
+    return false;
+}
+
+constexpr int kNameTaken = EEXIST;
+
 // Puts the file at `from` in the place of `to` in one step; 0 or the error number.
 int replaceOneFileByAnother(const QString& from, const QString& to) {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
@@ -77,24 +85,53 @@ void syncFolder(const QString& folder) {
 
 #else
 
+LPCWSTR nativeName(const QString& path) {
+    return reinterpret_cast<LPCWSTR>(path.utf16());
+}
+
 QString errorText(int errorNumber) {
-    return QString::fromLocal8Bit(std::strerror(errorNumber));
+    return qt_error_string(errorNumber);
 }
 
 bool isFullDisk(int errorNumber) {
-    return errorNumber == ENOSPC;
+    return errorNumber == ERROR_DISK_FULL || errorNumber == ERROR_HANDLE_DISK_FULL;
 }
 
 bool isNoAccess(int errorNumber) {
-    return errorNumber == EACCES || errorNumber == EPERM || errorNumber == ENOENT;
+    return errorNumber == ERROR_ACCESS_DENIED || errorNumber == ERROR_WRITE_PROTECT ||
+           errorNumber == ERROR_PATH_NOT_FOUND || errorNumber == ERROR_FILE_NOT_FOUND;
 }
 
+// A spreadsheet program that has the logbook open holds it without letting anyone replace it.
+bool isHeldOpen(int errorNumber) {
+    return errorNumber == ERROR_SHARING_VIOLATION || errorNumber == ERROR_LOCK_VIOLATION;
+}
+
+constexpr int kNameTaken = ERROR_FILE_EXISTS;
+
+// The new file is closed by now, so nothing of ours holds either name; the write-through makes the
+// move return once it is on the disk. A file another program holds open without letting it be
+// deleted refuses the move as "access denied", like a folder we may not write to: asking for the
+// right to delete it tells the two apart.
 int replaceOneFileByAnother(const QString& from, const QString& to) {
-    std::error_code ec;
-    std::filesystem::rename(from.toStdWString(), to.toStdWString(), ec);
-    return ec ? ec.value() : 0;
+    const QString source = QDir::toNativeSeparators(from);
+    const QString target = QDir::toNativeSeparators(to);
+    if (MoveFileExW(nativeName(source), nativeName(target),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    const int error = int(GetLastError());
+    if (error != ERROR_ACCESS_DENIED) return error;
+    const HANDLE probe =
+        CreateFileW(nativeName(target), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        return error;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : error;
 }
 
+// MOVEFILE_WRITE_THROUGH has put the folder's entry on the disk already.
 void syncFolder(const QString&) {}
 
 #endif
@@ -150,29 +187,46 @@ struct FileReplacement::NewFile {
         return ::close(std::exchange(fd, -1)) == 0 ? 0 : errno;
     }
 #else
-    QFile file;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    qint64 end = 0;
 
+    ~NewFile() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    // 0, or the error number (ERROR_FILE_EXISTS: the name is taken). Shared with nobody while it is
+    // written.
     int create(const QString& path) {
-        file.setFileName(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) return 0;
-        return QFileInfo::exists(path) ? EEXIST : EACCES;
+        const QString native = QDir::toNativeSeparators(path);
+        handle = CreateFileW(nativeName(native), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+        return handle != INVALID_HANDLE_VALUE ? 0 : int(GetLastError());
     }
-    void copyModeAndOwner(const QString& old) {
-        (void)file.setPermissions(QFile::permissions(old));
-    }
+    // Windows keeps no mode beyond the read-only attribute, which a file we write cannot have.
+    void copyModeAndOwner(const QString&) {}
     int write(QByteArrayView bytes, std::optional<qint64> offset) {
-        const qint64 end = file.pos();
-        if (offset && !file.seek(*offset)) return EIO;
-        if (file.write(bytes.data(), bytes.size()) != bytes.size()) return ENOSPC;
-        if (offset && !file.seek(end)) return EIO;
+        const char* data = bytes.data();
+        qsizetype left = bytes.size();
+        qint64 at = offset ? *offset : end;
+        while (left > 0) {
+            OVERLAPPED place{};
+            place.Offset = DWORD(at & 0xffffffff);
+            place.OffsetHigh = DWORD(at >> 32);
+            DWORD written = 0;
+            const DWORD piece = DWORD(std::min<qsizetype>(left, 1 << 30));
+            if (!WriteFile(handle, data, piece, &written, &place)) return int(GetLastError());
+            if (written == 0) return ERROR_DISK_FULL;
+            data += written;
+            left -= written;
+            at += written;
+        }
+        if (!offset) end = at;
         return 0;
     }
     int flushToDisk() {
-        return file.flush() && ::_commit(file.handle()) == 0 ? 0 : ENOSPC;
+        return FlushFileBuffers(handle) ? 0 : int(GetLastError());
     }
     int close() {
-        file.close();
-        return 0;
+        return CloseHandle(std::exchange(handle, INVALID_HANDLE_VALUE)) ? 0 : int(GetLastError());
     }
 #endif
 };
@@ -188,6 +242,10 @@ Error replaceError(const QFileInfo& target, bool existed, int errorNumber, const
     const QString detail = step + u": "_s + errorText(errorNumber);
     if (isFullDisk(errorNumber))
         return Error{u"Не удаётся сохранить файл «%1»: на диске нет места. %2"_s.arg(name, outcome), detail};
+    if (isHeldOpen(errorNumber))
+        return Error{u"Не удаётся сохранить файл «%1»: он открыт в другой программе. Ничего не записано; "
+                     u"закройте его там и повторите."_s.arg(name),
+                     detail};
     if (isNoAccess(errorNumber))
         return Error{u"Не удаётся сохранить файл «%1»: папка %2 недоступна для записи. %3"_s.arg(
                          name, QDir::toNativeSeparators(target.absolutePath()), outcome),
@@ -209,8 +267,8 @@ Result<FileReplacement> FileReplacement::begin(const QString& path) {
     const bool existed = target.exists() || target.isSymLink();
     auto file = std::make_unique<NewFile>();
     QString tempPath;
-    int created = EEXIST;
-    for (int attempt = 0; attempt < 100 && created == EEXIST; ++attempt) {
+    int created = kNameTaken;
+    for (int attempt = 0; attempt < 100 && created == kNameTaken; ++attempt) {
         tempPath = newTemporaryPath(target);
         created = file->create(tempPath);
     }

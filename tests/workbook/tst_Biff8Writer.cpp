@@ -1,5 +1,6 @@
 #include "support/GeneratedLogbook.h"
 #include "support/IndependentReaders.h"
+#include "support/LogbookFixture.h"
 #include "workbook/biff/BiffBytes.h"
 #include "workbook/biff/XlsAnchors.h"
 #include "workbook/biff/XlsReader.h"
@@ -16,7 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -470,6 +473,38 @@ private slots:
         const Result<Workbook> back = loadWorkbook(path);
         QVERIFY(back.ok());
         QVERIFY(back->sheet(0).value(20, 0).isEmpty());
+    }
+
+    // Another program holds the logbook open, letting others read it only, as a spreadsheet program
+    // does: Windows lets no one replace the file then, and the save says why and leaves it; other
+    // systems replace it all the same.
+    void saveOverAFileHeldOpenByAnotherProgram() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Skyledger.xls"_s);
+        QVERIFY(saveWorkbook(sampleWorkbook(), path).ok());
+        const QByteArray before = skyledger::test::fileBytes(path);
+        Workbook changed = sampleWorkbook();
+        changed.sheet(0).setText(20, 0, u"новая запись"_s);
+#ifdef Q_OS_WIN
+        const HANDLE held =
+            CreateFileW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(path).utf16()), GENERIC_READ,
+                        FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+        const Status status = saveWorkbook(changed, path);
+        CloseHandle(held);
+        QVERIFY(!status.ok());
+        QVERIFY2(status.error().message.contains(u"открыт в другой программе"_s) &&
+                     status.error().message.contains(u"Ничего не записано"_s),
+                 qPrintable(status.error().text()));
+        QCOMPARE(skyledger::test::fileBytes(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
+#else
+        QFile held(path);
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QVERIFY(saveWorkbook(changed, path).ok());
+        QCOMPARE(held.readAll(), before); // the other program still reads the file it opened
+        QVERIFY(skyledger::test::fileBytes(path) != before);
+#endif
     }
 
     void saveIntoAMissingFolderIsRefused() {
