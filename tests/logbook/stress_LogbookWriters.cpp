@@ -22,7 +22,6 @@
 #include <QTest>
 #include <QThread>
 
-
 using namespace Qt::StringLiterals;
 using namespace skyledger;
 
