@@ -255,7 +255,7 @@ Error replaceError(const QFileInfo& target, bool existed, int errorNumber, const
 
 } // namespace
 
-Result<FileReplacement> FileReplacement::begin(const QString& path) {
+Result<FileReplacement> FileReplacement::begin(const QString& path, FileSync sync) {
     const QFileInfo target(QFileInfo(path).absoluteFilePath());
     // A file marked read-only is left as it is, and the user is told it is the file, not the folder:
     // the rename would replace it all the same.
@@ -276,6 +276,7 @@ Result<FileReplacement> FileReplacement::begin(const QString& path) {
     if (existed && !target.isSymLink()) file->copyModeAndOwner(target.absoluteFilePath());
     FileReplacement replacement(target, existed, std::move(file));
     replacement.tempPath_ = tempPath;
+    replacement.sync_ = sync;
     return replacement;
 }
 
@@ -284,8 +285,8 @@ FileReplacement::FileReplacement(const QFileInfo& target, bool existed, std::uni
 
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : target_(other.target_), existed_(other.existed_), file_(std::move(other.file_)),
-      tempPath_(std::move(other.tempPath_)), size_(other.size_), closed_(other.closed_), done_(other.done_),
-      failed_(std::move(other.failed_)) {
+      tempPath_(std::move(other.tempPath_)), size_(other.size_), sync_(other.sync_), closed_(other.closed_),
+      done_(other.done_), failed_(std::move(other.failed_)) {
     other.done_ = true;
 }
 
@@ -325,7 +326,7 @@ Status FileReplacement::writeAt(qint64 offset, QByteArrayView bytes) {
 Status FileReplacement::finish() {
     if (failed_) return *failed_;
     if (closed_) return Status::success();
-    if (const int e = file_->flushToDisk())
+    if (const int e = sync_ == FileSync::ToDisk ? file_->flushToDisk() : 0)
         return fail(replaceError(target_, existed_, e, u"сброс на диск"_s));
     if (const int e = file_->close()) return fail(replaceError(target_, existed_, e, u"закрытие"_s));
     file_.reset();
@@ -339,12 +340,12 @@ Status FileReplacement::commit() {
     if (const int e = replaceOneFileByAnother(tempPath_, target_.absoluteFilePath()))
         return fail(replaceError(target_, existed_, e, u"переименование"_s));
     done_ = true;
-    syncFolder(target_.absolutePath());
+    if (sync_ == FileSync::ToDisk) syncFolder(target_.absolutePath());
     return Status::success();
 }
 
-Status replaceFile(const QString& path, const QByteArray& bytes) {
-    auto replacement = FileReplacement::begin(path);
+Status replaceFile(const QString& path, const QByteArray& bytes, FileSync sync) {
+    auto replacement = FileReplacement::begin(path, sync);
     if (!replacement) return replacement.error();
     if (Status written = replacement->append(bytes); !written) return written;
     return replacement->commit();

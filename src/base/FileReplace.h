@@ -20,7 +20,12 @@ namespace skyledger {
 // Whatever `path` is (a link included) is replaced, never what it points to. A rewrite keeps the
 // old file's permissions and owner where the file system allows it (FAT does not: the save goes
 // on). A full disk gives an error that says so.
-Status replaceFile(const QString& path, const QByteArray& bytes);
+//
+// FileSync::None leaves out the waits for the disk (the file's and the folder's sync), for a small
+// file whose loss or emptiness after a power cut the reader takes as no file: the rename still puts
+// it in place whole or not at all while the system runs.
+enum class FileSync { ToDisk, None };
+Status replaceFile(const QString& path, const QByteArray& bytes, FileSync sync = FileSync::ToDisk);
 
 // The same, for bytes made while they are written: a new version of the file at a path, written
 // beside it under our temporary name and put in its place in one step by commit(). Until then the
@@ -29,7 +34,7 @@ Status replaceFile(const QString& path, const QByteArray& bytes);
 class FileReplacement final : public ByteSink {
 public:
     // Creates the temporary file; refused for a file marked read-only, with the messages of replaceFile.
-    static Result<FileReplacement> begin(const QString& path);
+    static Result<FileReplacement> begin(const QString& path, FileSync sync = FileSync::ToDisk);
     FileReplacement(FileReplacement&& other) noexcept;
     FileReplacement& operator=(FileReplacement&&) = delete;
     ~FileReplacement() override;
@@ -56,6 +61,7 @@ private:
     std::unique_ptr<NewFile> file_; // open until finish()
     QString tempPath_;
     qint64 size_ = 0;
+    FileSync sync_ = FileSync::ToDisk;
     bool closed_ = false;
     bool done_ = false; // committed or discarded
     std::optional<Error> failed_;

@@ -227,27 +227,6 @@ QByteArray contentHash(QByteArrayView bytes) {
     return hash.hex();
 }
 
-Result<QByteArray> fileContentHash(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Error{u"Файл %1 не читается."_s.arg(QDir::toNativeSeparators(path)), file.errorString()};
-    return fileContentHash(file);
-}
-
-Result<QByteArray> fileContentHash(QFile& file) {
-    const QString path = file.fileName();
-    ContentHexHasher hash;
-    QByteArray piece(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = file.read(piece.data(), piece.size());
-        if (n < 0)
-            return Error{u"Файл %1 не читается."_s.arg(QDir::toNativeSeparators(path)), file.errorString()};
-        if (n == 0) break;
-        hash.add(piece.constData(), qsizetype(n));
-    }
-    return hash.hex();
-}
-
 std::optional<LastWrite> readLastWrite(const QString& logbookPath) {
     const auto bytes =
         readBoundedFile(QDir(backupFolder(logbookPath)).filePath(kLastWriteName), kMaxLastWriteBytes);
@@ -273,7 +252,9 @@ Status writeLastWrite(const QString& logbookPath, const std::optional<LastWrite>
     if (!QDir().mkpath(backupFolder(logbookPath)))
         return Error{
             u"Не удаётся создать папку %1."_s.arg(QDir::toNativeSeparators(backupFolder(logbookPath))), {}};
-    return replaceFile(path, QJsonDocument(o).toJson(QJsonDocument::Compact));
+    // Not waited for on the disk: after a power cut the record is the old one, empty or missing, and
+    // undo, which checks the file's hash against it, refuses then; it never undoes the wrong write.
+    return replaceFile(path, QJsonDocument(o).toJson(QJsonDocument::Compact), FileSync::None);
 }
 
 } // namespace skyledger

@@ -95,10 +95,6 @@ struct LastWrite {
 // The content hash used to recognise a file: XXH3's 128 bits, hex. It tells a file from one that
 // another program changed, not from one made to look the same.
 QByteArray contentHash(QByteArrayView bytes);
-// The content hash of the file at `path`, read piece by piece (a big logbook is not held whole).
-Result<QByteArray> fileContentHash(const QString& path);
-// The same for a file open for reading, from where it stands to its end.
-Result<QByteArray> fileContentHash(QFile& file);
 
 // The record of the last write (Backups/last-write.json), or nullopt when there is none.
 std::optional<LastWrite> readLastWrite(const QString& logbookPath);

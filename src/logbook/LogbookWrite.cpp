@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -36,15 +37,29 @@ Result<FileState> readFileState(const QString& path) {
     return FileState{std::move(bytes.value()), info.lastModified()};
 }
 
-// Whether the file at `path` is still what `seen` describes. The file is hashed piece by piece,
-// so a big logbook is not held in memory a second time for the comparison.
-Result<bool> fileStillHolds(const QString& path, const LogbookFingerprint& seen) {
+// Whether the file at `path` still holds `bytes` (or is still missing, when `existed` is false). The
+// file is read piece by piece and compared with the bytes held, so a big logbook is neither held in
+// memory a second time nor hashed again for the comparison.
+Result<bool> fileStillHolds(const QString& path, bool existed, const QByteArray& bytes) {
     const QFileInfo info(path);
-    if (!seen.exists || !info.exists()) return seen.exists == info.exists();
-    if (!info.isFile() || info.size() != seen.size) return false;
-    auto hash = fileContentHash(path);
-    if (!hash) return hash.error();
-    return hash.value() == seen.hash;
+    if (!existed || !info.exists()) return existed == info.exists();
+    if (!info.isFile() || info.size() != bytes.size()) return false;
+    QFile file(path);
+    const auto unreadable = [&] {
+        return Error{u"Файл %1 не читается."_s.arg(QDir::toNativeSeparators(path)), file.errorString()};
+    };
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return unreadable();
+    QByteArray piece(1 << 16, Qt::Uninitialized);
+    qsizetype at = 0;
+    for (;;) {
+        const qint64 n = file.read(piece.data(), piece.size());
+        if (n < 0) return unreadable();
+        if (n == 0) break;
+        if (n > bytes.size() - at || std::memcmp(piece.constData(), bytes.constData() + at, size_t(n)) != 0)
+            return false;
+        at += qsizetype(n);
+    }
+    return at == bytes.size();
 }
 
 } // namespace
@@ -80,10 +95,16 @@ Status LogbookWrite::read() {
     bytes_.clear();
     if (state->bytes) {
         bytes_ = std::move(*state->bytes);
-        seen_ = {true, bytes_.size(), state->modified, contentHash(bytes_)};
+        // Hashed only when asked for (fingerprint()): the save compares the bytes themselves.
+        seen_ = {true, bytes_.size(), state->modified, {}};
     }
     read_ = true;
     return {};
+}
+
+LogbookFingerprint LogbookWrite::fingerprint() const {
+    if (seen_.exists && seen_.hash.isEmpty()) seen_.hash = contentHash(bytes_);
+    return seen_;
 }
 
 Result<xls::Workbook> LogbookWrite::load() {
@@ -113,15 +134,14 @@ Result<LogbookSaved> LogbookWrite::save(const xls::Workbook& book, const WriteRe
 Result<LogbookSaved> LogbookWrite::saveBytes(const QByteArray& fileBytes, const WriteReason& before,
                                              UndoRecord undo) {
     if (Status r = read(); !r) return r.error();
-    const LogbookFingerprint seen = seen_;
-    const QByteArray hash = contentHash(fileBytes);
+    const bool existed = seen_.exists;
     // The file holds these bytes already (the totals of a period run again): the file, its copies
     // and the undo record stay as they are, so long as nobody else changed the file meanwhile.
-    if (seen.exists && fileBytes.size() == seen.size && hash == seen.hash) {
-        const Result<bool> unchanged = fileStillHolds(path_, seen);
+    if (existed && fileBytes == bytes_) {
+        const Result<bool> unchanged = fileStillHolds(path_, existed, bytes_);
         if (!unchanged) return unchanged.error();
         if (!unchanged.value()) return changedMeanwhile();
-        return LogbookSaved{std::nullopt, seen};
+        return LogbookSaved{std::nullopt, fingerprint()};
     }
     if (unwritable_) return *unwritable_;
     if (Status free = xls::refuseWhileOpenElsewhere(path_); !free) return free.error();
@@ -134,7 +154,7 @@ Result<LogbookSaved> LogbookWrite::saveBytes(const QByteArray& fileBytes, const 
     if (Status finished = replacement->finish(); !finished) return finished.error();
 
     LogbookSaved saved;
-    if (seen.exists) {
+    if (existed) {
         auto kept = keepBackup(path_, bytes_, before, clock()());
         if (!kept) return kept.error();
         saved.backupId = kept.value();
@@ -146,7 +166,7 @@ Result<LogbookSaved> LogbookWrite::saveBytes(const QByteArray& fileBytes, const 
     };
     // Another program (a spreadsheet program ignores our lock) may have saved since we read: the
     // check comes last before the rename, and what it compares is the file as it is now.
-    const Result<bool> unchanged = fileStillHolds(path_, seen);
+    const Result<bool> unchanged = fileStillHolds(path_, existed, bytes_);
     if (!unchanged || !unchanged.value()) {
         dropBackup();
         return unchanged ? changedMeanwhile() : unchanged.error();
@@ -155,6 +175,7 @@ Result<LogbookSaved> LogbookWrite::saveBytes(const QByteArray& fileBytes, const 
         dropBackup();
         return replaced.error();
     }
+    const QByteArray hash = contentHash(fileBytes);
     saved.written = {true, fileBytes.size(), QFileInfo(path_).lastModified(), hash};
     seen_ = saved.written;
     bytes_ = fileBytes;

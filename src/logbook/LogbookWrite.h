@@ -35,11 +35,12 @@ struct LogbookSaved {
 
 // One write of the logbook, from reading it to replacing it. The logbook's path is resolved first
 // (links followed), so that every name of one file takes one lock, which is held throughout (a
-// second writer waits, then reads what the first saved). The file is read into memory once and
-// hashed as it is read; a save makes the new file's bytes from the workbook in memory and hashes
-// them: equal bytes write nothing. Otherwise the bytes read are kept as a copy in Backups/, the new
-// ones go to a temporary file beside the logbook (synced and closed), the logbook is checked to be
-// still what was read, the temporary file is renamed over it and the write is remembered for undo.
+// second writer waits, then reads what the first saved). The file is read into memory once; a save
+// makes the new file's bytes from the workbook in memory: bytes equal to those read write nothing.
+// Otherwise the bytes read are kept as a copy in Backups/, the new ones go to a temporary file
+// beside the logbook (synced and closed), the logbook is checked to hold still, byte for byte, what
+// was read, the temporary file is renamed over it and the write (its bytes hashed once) is
+// remembered for undo.
 // Temporary files of ours left by a killed write are removed when the write starts.
 class LogbookWrite {
 public:
@@ -56,7 +57,7 @@ public:
     // read, then the workbook; a missing, unreadable or damaged file is an error.
     Result<xls::Workbook> load();
     // What read saw (or the last save wrote); for a missing file `exists` is false.
-    LogbookFingerprint fingerprint() const { return seen_; }
+    LogbookFingerprint fingerprint() const;
 
     // How a save treats the record undo relies on.
     enum class UndoRecord { Remember, Forget };
@@ -85,8 +86,8 @@ private:
     std::optional<FileWriteLock> lock_;
     std::optional<Error> unwritable_; // why nothing can be written here (no lock)
     bool read_ = false;
-    QByteArray bytes_;        // the file as read (or as last saved)
-    LogbookFingerprint seen_; // and its fingerprint
+    QByteArray bytes_;                // the file as read (or as last saved)
+    mutable LogbookFingerprint seen_; // and its fingerprint (hashed when first asked for)
 };
 
 // The logbook file as it is now, read without the lock: its bytes (nullopt when it is missing) and
