@@ -14,7 +14,9 @@
 #include "workbook/biff/XlsSave.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -193,26 +195,47 @@ private slots:
               static_cast<long long>(expected.size()));
     }
 
+    // How long an uninterrupted writer of `kind` takes, from its start to its exit (the slowest of
+    // three, so that a spread over it reaches past the end).
+    qint64 uninterruptedMs(const QString& kind) {
+        qint64 slowest = 0;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            Writer w = writer(kind);
+            if (!w.process->waitForFinished(60000)) return -1;
+            slowest = std::max(slowest, clock.elapsed());
+        }
+        return slowest;
+    }
+
     void killedWriters() {
         setUpLogbook(300);
+        const QStringList kinds{u"record"_s, u"import"_s, u"totals"_s, u"restore"_s};
+        // The kill times are spread over 0..1.2 times a writer's own run: on a fast machine or a
+        // slow one, some runs finish and the rest are killed at every stage of the write.
+        QHash<QString, qint64> runMs;
+        for (const QString& kind : kinds) {
+            runMs[kind] = uninterruptedMs(kind);
+            QVERIFY2(runMs[kind] >= 0, qPrintable(kind));
+        }
         // A copy to restore.
         Writer seed = writer(u"record"_s);
         QVERIFY(seed.process->waitForFinished(60000));
         QCOMPARE(seed.process->exitCode(), 0);
         QSet<int> acknowledged = *tagsIn(logbook());
-        const QStringList kinds{u"record"_s, u"import"_s, u"totals"_s, u"restore"_s};
         int killed = 0, finished = 0;
         for (int run = 0; run < 240; ++run) {
             const QString& kind = kinds[run % kinds.size()];
             Writer w = writer(kind);
-            QThread::msleep(QRandomGenerator::global()->bounded(kind == u"totals" ? 250 : 120));
-            if (w.process->state() != QProcess::NotRunning) {
+            const int killAfter = int(QRandomGenerator::global()->bounded(runMs[kind] * 6 / 5 + 1));
+            if (w.process->waitForFinished(killAfter)) {
+                ++finished;
+            } else {
                 w.process->kill();
                 ++killed;
-            } else {
-                ++finished;
+                QVERIFY(w.process->waitForFinished(60000));
             }
-            QVERIFY(w.process->waitForFinished(60000));
             const bool ok = w.process->exitStatus() == QProcess::NormalExit && w.process->exitCode() == 0;
             const auto tags = tagsIn(logbook());
             QVERIFY2(tags.has_value(),
@@ -236,8 +259,14 @@ private slots:
                 QVERIFY2(!isOwnTemporaryName(name, kLogbook),
                          qPrintable(u"run %1: %2 left"_s.arg(run).arg(name)));
         }
-        qInfo("killed writers: %d runs, %d killed while running, %d finished first", killed + finished,
-              killed, finished);
+        qInfo("killed writers: %d runs, %d killed while running, %d finished first (uninterrupted: record "
+              "%lld ms, import %lld ms, totals %lld ms, restore %lld ms)",
+              killed + finished, killed, finished, static_cast<long long>(runMs[u"record"_s]),
+              static_cast<long long>(runMs[u"import"_s]), static_cast<long long>(runMs[u"totals"_s]),
+              static_cast<long long>(runMs[u"restore"_s]));
+        // Both kinds of run were exercised.
+        QVERIFY(finished > 0);
+        QVERIFY(killed > 0);
     }
 };
 
