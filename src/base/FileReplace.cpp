@@ -89,6 +89,15 @@ LPCWSTR nativeName(const QString& path) {
     return reinterpret_cast<LPCWSTR>(path.utf16());
 }
 
+// The path for Windows' own calls: absolute, with backslashes, and past MAX_PATH characters marked
+// as one to take as it is (\\?\), which lifts the limit.
+QString windowsPath(const QString& path) {
+    const QString native = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    if (native.size() < MAX_PATH - 12 || native.startsWith(u"\\\\?\\"_s)) return native;
+    if (native.startsWith(u"\\\\"_s)) return u"\\\\?\\UNC\\"_s + native.mid(2);
+    return u"\\\\?\\"_s + native;
+}
+
 QString errorText(int errorNumber) {
     return qt_error_string(errorNumber);
 }
@@ -114,8 +123,8 @@ constexpr int kNameTaken = ERROR_FILE_EXISTS;
 // deleted refuses the move as "access denied", like a folder we may not write to: asking for the
 // right to delete it tells the two apart.
 int replaceOneFileByAnother(const QString& from, const QString& to) {
-    const QString source = QDir::toNativeSeparators(from);
-    const QString target = QDir::toNativeSeparators(to);
+    const QString source = windowsPath(from);
+    const QString target = windowsPath(to);
     if (MoveFileExW(nativeName(source), nativeName(target),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return 0;
@@ -196,7 +205,7 @@ struct FileReplacement::NewFile {
     // 0, or the error number (ERROR_FILE_EXISTS: the name is taken). Shared with nobody while it is
     // written.
     int create(const QString& path) {
-        const QString native = QDir::toNativeSeparators(path);
+        const QString native = windowsPath(path);
         handle = CreateFileW(nativeName(native), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                              nullptr);
         return handle != INVALID_HANDLE_VALUE ? 0 : int(GetLastError());

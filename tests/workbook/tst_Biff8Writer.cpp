@@ -11,6 +11,7 @@
 #include "workbook/formula/ConditionalFormatting.h"
 #include "workbook/formula/PrintArea.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -505,6 +506,26 @@ private slots:
         QCOMPARE(held.readAll(), before); // the other program still reads the file it opened
         QVERIFY(skyledger::test::fileBytes(path) != before);
 #endif
+    }
+
+    // A logbook deep in folders with long Cyrillic names: its path is longer than the 260
+    // characters Windows' calls take unless told otherwise.
+    void saveIntoAFolderWithALongPath() {
+        QTemporaryDir dir;
+        QString folder = dir.path();
+        for (int level = 0; level < 5; ++level)
+            folder += u"/Лётная книжка пилота первого класса, эскадрилья номер "_s + QString::number(level);
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + u"/Skyledger.xls"_s;
+        QVERIFY(QDir::toNativeSeparators(path).size() > 300);
+        QVERIFY(saveWorkbook(sampleWorkbook(), path).ok());
+        Workbook changed = sampleWorkbook();
+        changed.sheet(0).setText(20, 0, u"новая запись"_s);
+        const Status saved = saveWorkbook(changed, path);
+        QVERIFY2(saved.ok(), qPrintable(saved.error().text()));
+        const Result<Workbook> back = loadWorkbook(path);
+        QVERIFY(back.ok());
+        QCOMPARE(back->sheet(0).value(20, 0), CellValue::fromText(u"новая запись"_s));
     }
 
     void saveIntoAMissingFolderIsRefused() {
