@@ -2,10 +2,10 @@
 // --period all` does it: reading the file, the plan with every month's totals, the pages painted;
 // and the parts alone. The goal: the whole print well under 10 s.
 #include "summaries/LogbookPrint.h"
+#include "summaries/print/LogbookPrinting.h"
 #include "support/GeneratedLogbook.h"
 #include "workbook/biff/XlsReader.h"
 #include "workbook/biff/XlsSave.h"
-#include "workbook/render/LogbookPrinting.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

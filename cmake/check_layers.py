@@ -18,12 +18,14 @@ ALLOWED["workbook/render"] = set(CORE) | {"workbook/render"}
 # The summaries' chart of the hours paints with QtGui too, beside the sheet painter; the CLI and
 # widgets use it.
 ALLOWED["summaries/chart"] = set(CORE) | {"summaries/chart"}
+# The printed logbook lays the summaries' pages out through the sheet painter.
+ALLOWED["summaries/print"] = set(CORE) | {"workbook/render", "summaries/print"}
 # The CLI stands on the core alone; its painting (QtGui) is a layer above it.
 ALLOWED["cli"] = set(CORE) | {"cli"}
-ALLOWED["cli/paint"] = ALLOWED["cli"] | {"workbook/render", "summaries/chart", "cli/paint"}
+ALLOWED["cli/paint"] = ALLOWED["cli"] | {"workbook/render", "summaries/chart", "summaries/print", "cli/paint"}
 ALLOWED["tools"] = set(CORE) | {"tools"}
 # Widgets: shared ones, the viewer, the forms of each subsystem, and the shell on top.
-ALLOWED["gui"] = ALLOWED["workbook/render"] | {"summaries/chart", "gui"}
+ALLOWED["gui"] = ALLOWED["workbook/render"] | {"summaries/chart", "summaries/print", "gui"}
 ALLOWED["viewer"] = ALLOWED["gui"] | {"viewer"}
 FORMS = ["entry/ui", "logbook/ui", "summaries/ui"]
 for form in FORMS:

@@ -9,11 +9,11 @@
 #include "gui/QtUserDialogs.h"
 #include "logbook/LogbookGrid.h"
 #include "summaries/LogbookPrint.h"
+#include "summaries/print/LogbookPrinting.h"
 #include "workbook/biff/XlsReader.h"
 #include "workbook/biff/XlsWriter.h"
 #include "workbook/edit/CellEditText.h"
 #include "workbook/model/CellAddress.h"
-#include "workbook/render/LogbookPrinting.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 #include "cli/CliPainting.h"
 #include "summaries/TotalsBlock.h"
 #include "summaries/chart/HoursChart.h"
-#include "workbook/render/LogbookPrinting.h"
+#include "summaries/print/LogbookPrinting.h"
 #include "workbook/render/SheetPrinting.h"
 
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "workbook/render/LogbookPrinting.h"
+#include "summaries/print/LogbookPrinting.h"
 
 #include "logbook/LogbookGrid.h"
 
